@@ -1,0 +1,30 @@
+# One place for build settings: every target of ours links fixtally_build_settings.
+option(FIXTALLY_WERROR "Treat warnings as errors" ON)
+option(FIXTALLY_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
+
+add_library(fixtally_build_settings INTERFACE)
+target_compile_features(fixtally_build_settings INTERFACE cxx_std_20)
+target_compile_options(fixtally_build_settings INTERFACE -Wall -Wextra)
+if(FIXTALLY_WERROR)
+  target_compile_options(fixtally_build_settings INTERFACE -Werror)
+endif()
+target_compile_definitions(fixtally_build_settings INTERFACE
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_FOREACH
+  QT_NO_URL_CAST_FROM_STRING)
+if(FIXTALLY_SANITIZE)
+  target_compile_options(fixtally_build_settings INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(fixtally_build_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+# `cmake --build build --target format` rewrites our sources with .clang-format.
+find_program(CLANG_FORMAT_EXE NAMES clang-format)
+if(CLANG_FORMAT_EXE)
+  file(GLOB_RECURSE FIXTALLY_FORMAT_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/core/*.[ch]* ${CMAKE_SOURCE_DIR}/records/*.[ch]*
+    ${CMAKE_SOURCE_DIR}/controls/*.[ch]* ${CMAKE_SOURCE_DIR}/maintenance/*.[ch]*
+    ${CMAKE_SOURCE_DIR}/platform/*.[ch]* ${CMAKE_SOURCE_DIR}/tests/*.[ch]*)
+  add_custom_target(format COMMAND ${CLANG_FORMAT_EXE} -i ${FIXTALLY_FORMAT_SOURCES}
+    COMMENT "Formatting the sources")
+endif()

@@ -1,0 +1,173 @@
+#include "core/login_window.h"
+
+#include "core/globals.h"
+#include "core/look_and_banner.h"
+#include "core/main_window.h"
+#include "core/settings.h"
+#include "platform/input_kind.h"
+#include "platform/message_box.h"
+#include "platform/registry.h"
+#include "ui_login_window.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace fixtally {
+
+namespace {
+
+// Where this machine keeps the remembered user's token (the store holds only its digest).
+const QString remember_token_value = QStringLiteral("RememberToken");
+
+bool is_enter(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+QString remembered_password_placeholder()
+{
+    return QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+}
+
+LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent), ui(new Ui::LoginWindow)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(size());
+    platform::apply_input_kinds(this);
+
+    connect(ui->登陆按钮, &QPushButton::clicked, this, &LoginWindow::login_button_clicked);
+    connect(ui->登陆取消按钮, &QPushButton::clicked, this, &LoginWindow::cancel_button_clicked);
+    connect(ui->记住密码选择框, &QCheckBox::clicked, this, &LoginWindow::remember_box_clicked);
+    connect(ui->密码编辑框, &QLineEdit::textEdited, this,
+            [this] { placeholder_untouched_ = false; });
+    for (QWidget* control : {static_cast<QWidget*>(ui->用户名编辑框),
+                             static_cast<QWidget*>(ui->密码编辑框),
+                             static_cast<QWidget*>(ui->记住密码选择框),
+                             static_cast<QWidget*>(ui->登陆按钮)})
+        control->installEventFilter(this);
+    ui->登陆图片框->installEventFilter(this);
+
+    run_creation();
+}
+
+LoginWindow::~LoginWindow() = default;
+
+void LoginWindow::run_creation()
+{
+    apply_style_and_banner(ui->登陆图片框);
+    store_.open(program_folder + QStringLiteral("password.edb"), user_store_password());
+    working_year = read_setting(QStringLiteral("year"));
+    current_ledger_file = read_setting(QStringLiteral("FileName"));
+    shop_name = read_setting(QStringLiteral("MyName"));
+    shop_phone = read_setting(QStringLiteral("TEL"));
+    fill_remembered_user();
+    ui->登陆按钮->setFocus();
+}
+
+void LoginWindow::fill_remembered_user()
+{
+    store_.first();
+    if (store_.search([](const UserStore& s) { return s.remember(); })) {
+        ui->记住密码选择框->setChecked(true);
+        ui->用户名编辑框->setText(store_.name());
+        ui->密码编辑框->setText(remembered_password_placeholder());
+        placeholder_untouched_ = true;
+    } else {
+        ui->记住密码选择框->setChecked(false);
+    }
+}
+
+bool LoginWindow::password_box_matches_current_record()
+{
+    if (placeholder_untouched_ && ui->密码编辑框->text() == remembered_password_placeholder())
+        return store_.token_matches(platform::read_registry_text(remember_token_value));
+    return store_.password_matches(ui->密码编辑框->text());
+}
+
+void LoginWindow::clear_remember_marks()
+{
+    store_.first();
+    const int count = store_.record_count();
+    for (int i = 0; i < count; ++i)
+        if (store_.search([](const UserStore& s) { return s.remember(); }))
+            store_.set_remember(false);
+}
+
+void LoginWindow::mark_typed_user()
+{
+    const QString typed = ui->用户名编辑框->text();
+    store_.first();
+    if (store_.search([&typed](const UserStore& s) { return s.name() == typed; }))
+        platform::write_registry_text(remember_token_value, store_.set_remember(true));
+}
+
+void LoginWindow::login_button_clicked()
+{
+    const QString typed = ui->用户名编辑框->text();
+    store_.first();
+    const bool found =
+        store_.search([&typed](const UserStore& s) { return s.name() == typed; });
+    if (!found || !password_box_matches_current_record()) {
+        platform::message_box(this, QStringLiteral("用户名或密码错误"), QStringLiteral("错误..."),
+                              platform::MB_ICONERROR);
+        return;
+    }
+    current_user_rights = store_.rights();
+    current_user_name = store_.name();
+
+    clear_remember_marks();
+    if (ui->记住密码选择框->isChecked())
+        mark_typed_user();
+
+    // A group outside 1..4 signs in nobody, like 0 or below.
+    if (current_user_rights < 1 || current_user_rights > 4)
+        return;
+    if (!open_main_window())
+        return;
+    close();
+}
+
+void LoginWindow::remember_box_clicked(bool ticked)
+{
+    if (!ticked) {
+        clear_remember_marks();
+        return;
+    }
+    // Decide before the marks are cleared: clearing also drops the stored token.
+    const QString typed = ui->用户名编辑框->text();
+    store_.first();
+    const bool belongs =
+        store_.search([&typed](const UserStore& s) { return s.name() == typed; })
+        && password_box_matches_current_record();
+    clear_remember_marks();
+    if (belongs)
+        mark_typed_user();
+}
+
+void LoginWindow::cancel_button_clicked()
+{
+    close();
+}
+
+bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->登陆图片框) {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            banner_clicked();
+        return false;
+    }
+    if (is_enter(event)) {
+        login_button_clicked();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace fixtally

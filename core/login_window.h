@@ -1,0 +1,46 @@
+#pragma once
+#include "core/user_store.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class LoginWindow;
+}
+
+namespace fixtally {
+
+// The first window of every run and of every change of user.
+class LoginWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginWindow(QWidget* parent = nullptr);
+    ~LoginWindow() override;
+
+    std::unique_ptr<Ui::LoginWindow> ui;
+
+    void login_button_clicked();
+    void remember_box_clicked(bool ticked);
+    void cancel_button_clicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void run_creation();
+    void fill_remembered_user();
+    // True when the record found for the typed name belongs with the password box: the typed
+    // password, or the untouched placeholder of a remembered user backed by the stored token.
+    bool password_box_matches_current_record();
+    void clear_remember_marks();
+    // Marks the first record with the typed name and keeps its new token on this machine.
+    void mark_typed_user();
+
+    UserStore store_;  // the store under the alias "password" while the window lives
+    bool placeholder_untouched_ = false;
+};
+
+// The text standing in the password box for a remembered user; never a real password.
+QString remembered_password_placeholder();
+
+}  // namespace fixtally

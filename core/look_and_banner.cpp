@@ -1,0 +1,63 @@
+#include "core/look_and_banner.h"
+
+#include "core/globals.h"
+#include "core/settings.h"
+#include "platform/jpeg_image.h"
+#include "platform/process.h"
+#include "platform/visual_style.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+
+namespace fixtally {
+
+QString banner_link_url;
+
+namespace {
+
+void apply_style(const QString& style)
+{
+    if (style.isEmpty() || style == QStringLiteral("1"))
+        platform::apply_visual_style(1);
+    else if (style == QStringLiteral("2"))
+        platform::apply_visual_style(2);
+    else if (style == QStringLiteral("3"))
+        platform::apply_visual_style(3);
+    else if (style == QStringLiteral("4"))
+        platform::apply_skin_file(QDir::current().filePath(QStringLiteral("skinh.she")));
+    // Any other value leaves the look as it is.
+}
+
+}  // namespace
+
+void show_banner_file(QLabel* picture_box, const QString& file)
+{
+    QFile in(file);
+    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    const QImage image = platform::decode_jpeg(bytes);
+    if (image.isNull())
+        picture_box->clear();
+    else
+        picture_box->setPixmap(QPixmap::fromImage(image));
+}
+
+void apply_style_and_banner(QLabel* picture_box)
+{
+    ui_style = read_setting(QStringLiteral("style"));
+    apply_style(ui_style);
+    QDir().mkpath(program_folder + QStringLiteral("img"));
+    const QString cached_name = read_setting(QStringLiteral("downjpg"));
+    banner_link_url = read_setting(QStringLiteral("URL"));
+    show_banner_file(picture_box,
+                     program_folder + QStringLiteral("img/") + cached_name + QStringLiteral(".jpg"));
+}
+
+void banner_clicked()
+{
+    if (!banner_link_url.isEmpty())
+        platform::open_url(banner_link_url);
+}
+
+}  // namespace fixtally

@@ -1,0 +1,427 @@
+#include "core/main_window.h"
+
+#include "core/globals.h"
+#include "core/group_rights.h"
+#include "core/list_loaders.h"
+#include "core/list_sorting.h"
+#include "core/module_switch.h"
+#include "core/month_profit.h"
+#include "core/operation_dispatch.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "ui_main_window.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+#include <array>
+
+namespace fixtally {
+
+namespace {
+
+MainWindow* live_main_window = nullptr;
+
+const QString instance_value_name = QStringLiteral("Fixtally");
+constexpr std::array<int, 5> status_part_widths = {155, 160, 195, 145, 100};
+constexpr int status_bar_height = 30;
+constexpr int group_box_height = 76;
+constexpr int summary_label_height = 26;
+constexpr int period_combo_right_margin = 125;
+
+// The program's own pictures: a rounded tile for the window, a disc for the tray, each with a
+// letter, at the three sizes an icon file would carry.
+QIcon drawn_icon(const QColor& colour, bool disc)
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        const QRectF area(0.5, 0.5, size - 1.0, size - 1.0);
+        if (disc)
+            painter.drawEllipse(area);
+        else
+            painter.drawRoundedRect(area, size / 6.0, size / 6.0);
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(size * 2 / 3);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(area, Qt::AlignCenter, QStringLiteral("F"));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QString weekday_text(const QDate& date)
+{
+    static const std::array<const char*, 7> names = {" 星期日", " 星期一", " 星期二", " 星期三",
+                                                     " 星期四", " 星期五", " 星期六"};
+    return QString::fromUtf8(names[std::size_t(date.dayOfWeek() % 7)]);
+}
+
+QString user_group_text(int rights)
+{
+    switch (rights) {
+    case 1: return QStringLiteral("当前用户组：管理员");
+    case 2: return QStringLiteral("当前用户组：维修员");
+    case 3: return QStringLiteral("当前用户组：入库员");
+    case 4: return QStringLiteral("当前用户组：售后|开支");
+    default: return {};
+    }
+}
+
+}  // namespace
+
+struct MainWindow::Private {
+    std::array<QLabel*, 5> status_parts{};
+    QMenu* tray_menu = nullptr;
+    QSystemTrayIcon* tray_icon = nullptr;
+    bool created = false;
+    int border_style = 1;
+    // The size the frame is pinned to when the window leaves the maximised state.
+    QSize normal_size;
+};
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), d(std::make_unique<Private>())
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(drawn_icon(QColor(0x1f, 0x5f, 0xb4), false));
+    d->normal_size = size();
+
+    // The summary label covers the tab strip: modules are chosen by menu and toolbar, and the
+    // pages then span the whole tab control, so the lists sit 30 below its top edge.
+    ui->高级选择夹1->tabBar()->hide();
+
+    for (std::size_t i = 0; i < d->status_parts.size(); ++i) {
+        auto* part = new QLabel(ui->状态条1);
+        part->setFixedWidth(status_part_widths[i]);
+        part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        ui->状态条1->addWidget(part);
+        d->status_parts[i] = part;
+    }
+
+    d->tray_menu = new QMenu(this);
+    d->tray_menu->setObjectName(QStringLiteral("托盘菜单"));
+    d->tray_menu->addActions({ui->action_tray_about, ui->action_tray_website,
+                              ui->action_tray_contact, ui->action_tray_restore,
+                              ui->action_tray_close});
+    d->tray_icon = new QSystemTrayIcon(drawn_icon(QColor(0x2e, 0x8b, 0x57), true), this);
+
+    connect_handlers();
+    run_creation();
+}
+
+MainWindow::~MainWindow()
+{
+    if (live_main_window == this)
+        live_main_window = nullptr;
+}
+
+QAction* MainWindow::toolbar_button(int place) const
+{
+    const QList<QAction*> places = ui->工具条1->actions();
+    if (place < 0 || place >= places.size() || places[place]->isSeparator())
+        return nullptr;
+    return places[place];
+}
+
+void MainWindow::set_status_part(int index, const QString& text)
+{
+    if (index >= 0 && index < int(d->status_parts.size()))
+        d->status_parts[std::size_t(index)]->setText(text);
+}
+
+QString MainWindow::status_part(int index) const
+{
+    if (index < 0 || index >= int(d->status_parts.size()))
+        return {};
+    return d->status_parts[std::size_t(index)]->text();
+}
+
+QMenu* MainWindow::tray_menu() const
+{
+    return d->tray_menu;
+}
+
+QSystemTrayIcon* MainWindow::tray_icon() const
+{
+    return d->tray_icon;
+}
+
+bool MainWindow::created() const
+{
+    return d->created;
+}
+
+void MainWindow::connect_handlers()
+{
+    connect(ui->action_change_user, &QAction::triggered, this, [] { main_menu_change_user_clicked(); });
+    connect(ui->action_exit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->action_tray_close, &QAction::triggered, this, &QWidget::close);
+    connect(ui->action_tray_restore, &QAction::triggered, this, &MainWindow::restore_from_tray);
+    connect(ui->托盘按钮, &QPushButton::clicked, this, &MainWindow::tray_button_clicked);
+    connect(d->tray_icon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { tray_icon_activated(reason); });
+
+    // Modules: the menu entries and the toolbar places.
+    const std::array<QAction*, 9> module_entries = {
+        ui->action_module_0, ui->action_module_1, ui->action_module_2,
+        ui->action_module_3, ui->action_module_4, ui->action_module_5,
+        ui->action_module_6, ui->action_module_7, ui->action_module_8};
+    for (int module = 0; module < int(module_entries.size()); ++module)
+        connect(module_entries[std::size_t(module)], &QAction::triggered, this,
+                [module] { switch_module(module); });
+    const QList<QAction*> places = ui->工具条1->actions();
+    for (int place = 0; place < places.size(); ++place) {
+        if (!places[place]->isSeparator())
+            connect(places[place], &QAction::triggered, this,
+                    [place] { main_toolbar_button_clicked(place); });
+    }
+    // The fill blocks the combo's signals, so only a real change of the period reloads.
+    connect(ui->销售记录组合框, &QComboBox::currentIndexChanged, this,
+            [] { refresh_current_module_list(); });
+
+    // Operations: the buttons and the "编辑(&E)" entries reach the same dispatch.
+    const auto both = [this](QPushButton* button, QAction* entry, void (*operation)()) {
+        connect(button, &QPushButton::clicked, this, [operation] { operation(); });
+        connect(entry, &QAction::triggered, this, [operation] { operation(); });
+    };
+    both(ui->销售记录添加, ui->action_edit_add, &operation_add);
+    both(ui->销售记录修改, ui->action_edit_modify, &operation_modify);
+    both(ui->销售记录删除, ui->action_edit_delete, &operation_delete);
+    both(ui->销售查询, ui->action_edit_query, &operation_query);
+    both(ui->销售记录EXCEL, ui->action_edit_export, &operation_export);
+
+    // The lists: header sorting on all eight; double and right click on all but the profit list.
+    const std::array<std::pair<platform::ReportListView*, int>, 8> lists = {{
+        {ui->日常开支列表, module_expense},
+        {ui->维修记录列表, module_repair},
+        {ui->盈利情况列表, module_profit},
+        {ui->配件入库列表, module_stockin},
+        {ui->配件领取列表, module_withdrawal},
+        {ui->配件库存列表, module_stock},
+        {ui->通讯录列表, module_contact},
+        {ui->员工信息列表, module_employee},
+    }};
+    for (const auto& [list, module] : lists) {
+        connect_header_sorting(list);
+        if (module == module_profit)
+            continue;
+        connect(list, &platform::ReportListView::row_double_clicked, this,
+                [module] { main_list_double_clicked(module); });
+        connect(list, &platform::ReportListView::row_right_clicked, this,
+                [module](int, const QPoint& position) { main_list_right_clicked(module, position); });
+    }
+
+    // "帮助文档..." and the tray's contact line have no action.
+    connect_pending_entries();
+}
+
+void MainWindow::connect_pending_entries()
+{
+    // Entries whose windows are not built yet stay connected to nothing until they are:
+    //   系统管理: "新建/删除帐册...", "打开账册...", "导入/导出账册..." (ledger files),
+    //             "打印..." (list print preview), "用户管理...", "修改密码..." (users)
+    //   编辑: "打印凭条(&P)..." (repair slip)
+    //   常用设置: "开支项目...", "维修项目", "配件名称...", "通讯录设置...", "员工分类...",
+    //             "工具配置..."
+    //   数据管理: "备份数据...", "恢复数据...", "重置数据...", "数据压缩...", "数据链接...",
+    //             "EXCEL导入...", "升级数据..."
+    //   常用工具: "记算器...", "记事本...", "万年历..."
+    //   帮助: "赞助/支持我们...", "在线升级...", "关于..."
+    //   托盘菜单: "关于工具...", "访问官网..."
+}
+
+void MainWindow::run_creation()
+{
+    live_main_window = this;
+
+    const qint64 stored = platform::read_registry_number(instance_value_name);
+    if (stored != 0 && platform::window_handle_alive(stored)) {
+        platform::message_box(this, QStringLiteral("Brassfold提示您：【Fixtally】已运行！"),
+                              QString(), platform::MB_OK);
+        platform::end_process(0);
+        return;
+    }
+    // Not tested: a later start then finds an old value or none.
+    platform::write_registry_number(instance_value_name, platform::current_window_handle());
+
+    if (店铺数据库连接.open(program_folder + QStringLiteral("date/") + current_ledger_file,
+                            ledger_password()))
+        店铺记录集.attach(&店铺数据库连接);
+    else
+        platform::message_box(this, QStringLiteral("连接数据库失败！"), QString(), platform::MB_OK);
+
+    apply_group_rights();
+    fill_status_bar_and_title();
+    select_start_module();
+    d->created = true;
+}
+
+void MainWindow::fill_status_bar_and_title()
+{
+    const QDate today = platform::today();
+    const QString weekday = weekday_text(today);
+    file_dialog_start_folder = program_folder;
+    set_status_part(1, QStringLiteral("当前操作员：") + current_user_name);
+    set_status_part(2, user_group_text(current_user_rights));
+    set_status_part(3, QStringLiteral("今天是：") + QString::number(today.year())
+                           + QStringLiteral("年") + QString::number(today.month())
+                           + QStringLiteral("月") + QString::number(today.day())
+                           + QStringLiteral("日"));
+    set_status_part(4, weekday);
+
+    update_current_month_profit_row();
+
+    const QString version = read_setting(QStringLiteral("ver"));
+    setWindowTitle(shop_name.isEmpty()
+                       ? QStringLiteral("Brassfold―Fixtally ") + version
+                       : QStringLiteral("【") + shop_name + QStringLiteral("】―Fixtally ") + version);
+}
+
+void MainWindow::select_start_module()
+{
+    switch (current_user_rights) {
+    case 1: switch_module(module_expense); break;
+    case 2: switch_module(module_repair); break;
+    case 3: switch_module(module_stockin); break;
+    case 4: switch_module(module_expense); break;
+    default: break;
+    }
+}
+
+void MainWindow::lay_out_units()
+{
+    const QWidget* client = centralWidget();
+    const int width = client->width();
+    const int height = client->height();
+
+    // A toolbar docked at the top edge spans the client width and keeps its own height.
+    QToolBar* toolbar = ui->工具条1;
+    toolbar->setGeometry(0, 0, width, toolbar->height());
+
+    ui->标签2->move(width - period_combo_right_margin, 2);
+    ui->销售记录组合框->move(width - period_combo_right_margin, 26);
+    ui->状态条1->setGeometry(0, height - status_bar_height, width, status_bar_height);
+    ui->分组框1->setGeometry(3, ui->状态条1->y() - group_box_height, width - 7, group_box_height);
+
+    QTabWidget* tab = ui->高级选择夹1;
+    const int tab_top = toolbar->height() + 1;
+    tab->setGeometry(0, tab_top, toolbar->width() - 1, ui->分组框1->y() - tab_top - 5);
+    ui->销售记录标签->setGeometry(1, tab->y() + 2, tab->width() - 1, summary_label_height);
+
+    const std::array<QWidget*, 11> pages_content = {
+        ui->日常开支列表, ui->维修记录列表, ui->盈利情况列表,     ui->配件入库列表,
+        ui->配件领取列表, ui->配件库存列表, ui->通讯录列表,       ui->员工信息列表,
+        ui->图表分析曲线图, ui->图表分析饼形图控件, ui->图表柱状图控件};
+    for (QWidget* unit : pages_content)
+        unit->setGeometry(1, 30, tab->width() - 1, tab->height() - ui->销售记录标签->height() - 5);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    lay_out_units();
+}
+
+int MainWindow::border_style() const
+{
+    return d->border_style;
+}
+
+void MainWindow::set_border_style(int style)
+{
+    d->border_style = style;
+    if (style == 1) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else if (!isMinimized() && !isMaximized()) {
+        // A minimised window has no frame to resize; the size is pinned when it shows again.
+        setFixedSize(d->normal_size);
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (isMaximized()) {
+        // While maximised, Qt keeps the geometry the window had before: that is the size
+        // it returns to.
+        d->normal_size = normalGeometry().size();
+        set_border_style(1);
+    } else {
+        set_border_style(2);
+    }
+}
+
+void MainWindow::tray_button_clicked()
+{
+    setWindowState(Qt::WindowMinimized);
+    set_border_style(2);
+    hide();
+    d->tray_icon->show();
+}
+
+void MainWindow::tray_icon_activated(int reason)
+{
+    raise();
+    activateWindow();
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::Context: d->tray_menu->popup(QCursor::pos()); break;
+    case QSystemTrayIcon::DoubleClick: restore_from_tray(); break;
+    default: break;
+    }
+}
+
+void MainWindow::restore_from_tray()
+{
+    set_border_style(1);
+    show();
+    setWindowState(Qt::WindowMaximized);
+    d->tray_icon->hide();
+}
+
+MainWindow* main_window()
+{
+    return live_main_window;
+}
+
+MainWindow* open_main_window()
+{
+    auto* window = new MainWindow;
+    if (!window->created()) {
+        delete window;
+        return nullptr;
+    }
+    window->showMaximized();
+    return window;
+}
+
+void main_menu_change_user_clicked()
+{
+    startup_open_login();
+    if (MainWindow* window = main_window())
+        window->close();
+}
+
+}  // namespace fixtally

@@ -1,0 +1,117 @@
+#include "core/month_profit.h"
+
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "platform/clock.h"
+#include "platform/conversions.h"
+
+namespace fixtally {
+
+QString month_first_day;
+QString month_last_day;
+
+namespace {
+
+platform::Recordset* shared_records()
+{
+    MainWindow* window = main_window();
+    return window ? &window->店铺记录集 : nullptr;
+}
+
+// The sum of `amount` over the rows of `table` dated within the month range. The last-day
+// bound holds no time, as it always has: a record with a time on the last day stays out.
+double sum_in_month(const QString& table, const QString& date_column, const QString& amount)
+{
+    platform::Recordset* records = shared_records();
+    if (!records)
+        return 0;
+    records->open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
+                      + date_column + QStringLiteral(" >= ? AND ") + date_column
+                      + QStringLiteral(" <= ?"),
+                  {month_first_day, month_last_day});
+    double sum = 0;
+    for (records->first(); !records->end_of_data(); records->next())
+        sum += records->read_number(amount);
+    return sum;
+}
+
+}  // namespace
+
+QString month_key(int month)
+{
+    return working_year + QStringLiteral("年") + QString::number(month) + QStringLiteral("月");
+}
+
+QString working_year_day(int month, int day)
+{
+    // An empty or odd working year gives a text that no stored date equals.
+    return working_year + QStringLiteral("-%1-%2")
+                              .arg(month, 2, 10, QLatin1Char('0'))
+                              .arg(day, 2, 10, QLatin1Char('0'));
+}
+
+void open_profit_table()
+{
+    if (platform::Recordset* records = shared_records())
+        records->open_table(QStringLiteral("盈利情况表"));
+}
+
+void compute_month_range()
+{
+    set_month_range(platform::today().month());
+}
+
+void set_month_range(int month)
+{
+    period_scratch = working_year + u'-' + QString::number(month);
+    month_first_day = working_year_day(month, 1);
+    month_last_day = working_year_day(month, platform::days_in_month(working_year.toInt(), month));
+}
+
+void sum_month_figures()
+{
+    period_expense_total =
+        sum_in_month(QStringLiteral("日常开支表"), QStringLiteral("开支日期"), QStringLiteral("开支金额"));
+    period_repair_income =
+        sum_in_month(QStringLiteral("维修记录表"), QStringLiteral("维修日期"), QStringLiteral("实收金额"));
+    period_parts_purchase =
+        sum_in_month(QStringLiteral("配件入库表"), QStringLiteral("入库日期"), QStringLiteral("总金额"));
+    // Parts purchases are not subtracted: the estimate is the takings less the expenses.
+    period_profit_estimate = period_repair_income - period_expense_total;
+}
+
+void store_month_profit()
+{
+    // Runs through the shared recordset, like every month row update; its outcome is not
+    // reported.
+    if (platform::Recordset* records = shared_records())
+        records->open(QStringLiteral("UPDATE 盈利情况表 SET 开支金额 = ?, 维修金额 = ?, "
+                                     "配件进货金额 = ?, 店铺利润估值 = ? WHERE 统计年月 = ?"),
+                      {period_expense_total, period_repair_income, period_parts_purchase,
+                       period_profit_estimate, profit_month_key});
+}
+
+void ensure_month_row()
+{
+    platform::Recordset* records = shared_records();
+    if (!records)
+        return;
+    records->open(QStringLiteral("SELECT * FROM 盈利情况表 WHERE 统计年月 = ?"), {profit_month_key});
+    if (records->record_count() != 0)
+        return;
+    open_profit_table();
+    records->add();
+    records->write_text(QStringLiteral("统计年月"), profit_month_key);
+    records->store();
+}
+
+void update_current_month_profit_row()
+{
+    profit_month_key = month_key(platform::today().month());
+    ensure_month_row();
+    compute_month_range();
+    sum_month_figures();
+    store_month_profit();
+}
+
+}  // namespace fixtally

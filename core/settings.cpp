@@ -1,0 +1,43 @@
+#include "core/settings.h"
+
+#include "core/globals.h"
+#include "platform/ini_profile.h"
+
+namespace fixtally {
+
+namespace {
+const QString config_section = QStringLiteral("config");
+
+QString setting_or(const QString& key, const QString& fallback)
+{
+    const QString value = read_setting(key);
+    return value.isEmpty() ? fallback : value;
+}
+}  // namespace
+
+QString config_file_path()
+{
+    return program_folder + QStringLiteral("config.ini");
+}
+
+QString read_setting(const QString& key)
+{
+    return platform::read_profile(config_file_path(), config_section, key);
+}
+
+bool write_setting(const QString& key, const QString& value)
+{
+    return platform::write_profile(config_file_path(), config_section, key, value);
+}
+
+QString ledger_password()
+{
+    return setting_or(QStringLiteral("LedgerPassword"), QStringLiteral("wwwtdplrkacom"));
+}
+
+QString user_store_password()
+{
+    return setting_or(QStringLiteral("UserStorePassword"), QStringLiteral("gubfiro358649"));
+}
+
+}  // namespace fixtally

@@ -1,0 +1,317 @@
+#include "core/user_store.h"
+
+#include "platform/password_hash.h"
+#include "platform/sqlcipher_file.h"
+
+#include <QFile>
+#include <QVariant>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace fixtally {
+
+namespace {
+
+// 序号 is the row id; declaring it keeps ids (and so the record order) stable across VACUUM.
+constexpr const char* create_table_sql =
+    "CREATE TABLE 用户 ("
+    "序号 INTEGER PRIMARY KEY, "
+    "用户名 TEXT NOT NULL DEFAULT '', "
+    "密码 TEXT NOT NULL DEFAULT '', "
+    "权限 INTEGER NOT NULL DEFAULT 0, "
+    "记住密码 INTEGER NOT NULL DEFAULT 0 CHECK (记住密码 IN (0, 1)), "
+    "令牌摘要 TEXT NOT NULL DEFAULT '')";
+
+// One prepared statement with its values bound; finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const QByteArray& sql, const QVariantList& values = {})
+    {
+        if (!db || sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt_, nullptr)
+                       != SQLITE_OK)
+            return;
+        for (int i = 0; i < values.size(); ++i) {
+            if (!bind(i + 1, values.at(i))) {
+                sqlite3_finalize(stmt_);
+                stmt_ = nullptr;
+                return;
+            }
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // True while a result row is there to read.
+    bool next_row() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+    // Runs a statement that returns no rows.
+    bool run() { return stmt_ && sqlite3_step(stmt_) == SQLITE_DONE; }
+
+    QString text(int column) const
+    {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+private:
+    bool bind(int index, const QVariant& value)
+    {
+        if (value.typeId() == QMetaType::QString) {
+            const QByteArray utf8 = value.toString().toUtf8();
+            return sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()),
+                                     SQLITE_TRANSIENT)
+                   == SQLITE_OK;
+        }
+        return sqlite3_bind_int64(stmt_, index, value.toLongLong()) == SQLITE_OK;
+    }
+
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+bool has_user_table(sqlite3* db)
+{
+    Statement query(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
+                    {QStringLiteral("用户")});
+    return query.next_row() && query.integer(0) == 1;
+}
+
+}  // namespace
+
+struct UserStore::Row {
+    qint64 id = 0;
+    QString name;
+    QString password_hash;
+    int rights = 0;
+    bool remember = false;
+    QString token_digest;
+};
+
+UserStore::UserStore() = default;
+
+UserStore::~UserStore()
+{
+    close();
+}
+
+bool UserStore::open(const QString& path, const QString& password)
+{
+    close();
+    db_ = platform::open_keyed_database(path, password, false);
+    if (db_ && !has_user_table(db_))
+        close();
+    if (!db_)
+        return false;
+    // Overwrite freed pages, so that a deleted user's hash or token digest does not linger.
+    Statement(db_, "PRAGMA secure_delete = ON").next_row();
+    current_ = 1;
+    return true;
+}
+
+void UserStore::close()
+{
+    sqlite3_close(db_);
+    db_ = nullptr;
+    current_ = 1;
+}
+
+bool UserStore::is_open() const
+{
+    return db_ != nullptr;
+}
+
+int UserStore::record_count() const
+{
+    Statement query(db_, "SELECT count(*) FROM 用户");
+    return query.next_row() ? int(query.integer(0)) : 0;
+}
+
+int UserStore::current_record() const
+{
+    return current_;
+}
+
+void UserStore::first()
+{
+    current_ = 1;
+}
+
+void UserStore::skip()
+{
+    current_ = std::min(current_ + 1, record_count() + 1);
+}
+
+bool UserStore::after_last() const
+{
+    return current_ > record_count();
+}
+
+bool UserStore::go_to(int record_number)
+{
+    const int count = record_count();
+    const bool valid = record_number >= 1 && record_number <= count;
+    current_ = valid ? record_number : count + 1;
+    return valid;
+}
+
+bool UserStore::search(const Predicate& matches)
+{
+    const int start = current_;
+    const int count = record_count();
+    for (current_ = start; current_ <= count; ++current_) {
+        if (matches(*this))
+            return true;
+    }
+    current_ = start;
+    return false;
+}
+
+std::optional<UserStore::Row> UserStore::current_row() const
+{
+    if (current_ < 1)
+        return std::nullopt;
+    Statement query(db_,
+                    "SELECT 序号, 用户名, 密码, 权限, 记住密码, 令牌摘要 FROM 用户 "
+                    "ORDER BY 序号 LIMIT 1 OFFSET ?",
+                    {current_ - 1});
+    if (!query.next_row())
+        return std::nullopt;
+    return Row{query.integer(0), query.text(1), query.text(2), int(query.integer(3)),
+               query.integer(4) != 0, query.text(5)};
+}
+
+std::optional<qint64> UserStore::current_id() const
+{
+    const auto row = current_row();
+    return row ? std::optional(row->id) : std::nullopt;
+}
+
+QString UserStore::name() const
+{
+    const auto row = current_row();
+    return row ? row->name : QString();
+}
+
+int UserStore::rights() const
+{
+    const auto row = current_row();
+    return row ? row->rights : 0;
+}
+
+bool UserStore::remember() const
+{
+    const auto row = current_row();
+    return row && row->remember;
+}
+
+bool UserStore::password_matches(const QString& typed) const
+{
+    const auto row = current_row();
+    return row && platform::verify_password(row->password_hash, typed);
+}
+
+QString UserStore::set_remember(bool remember)
+{
+    const auto id = current_id();
+    if (!id)
+        return {};
+    const QString token = remember ? platform::random_token() : QString();
+    const QString digest = remember ? platform::token_digest(token) : QString();
+    if (remember && digest.isEmpty())
+        return {};
+    Statement update(db_, "UPDATE 用户 SET 记住密码 = ?, 令牌摘要 = ? WHERE 序号 = ?",
+                     {int(remember), digest, *id});
+    return update.run() && sqlite3_changes(db_) == 1 ? token : QString();
+}
+
+bool UserStore::token_matches(const QString& token) const
+{
+    const auto row = current_row();
+    return row && row->remember && !row->token_digest.isEmpty()
+           && row->token_digest == platform::token_digest(token);
+}
+
+bool UserStore::modify(const UserChange& change)
+{
+    const auto id = current_id();
+    if (!id)
+        return false;
+    QByteArrayList assignments;
+    QVariantList values;
+    if (change.name) {
+        assignments << "用户名 = ?";
+        values << *change.name;
+    }
+    if (change.password) {
+        const QString hash = platform::hash_password(*change.password);
+        if (hash.isEmpty())
+            return false;
+        assignments << "密码 = ?";
+        values << hash;
+    }
+    if (change.rights) {
+        assignments << "权限 = ?";
+        values << *change.rights;
+    }
+    if (change.remember) {
+        assignments << "记住密码 = ?" << "令牌摘要 = ''";
+        values << int(*change.remember);
+    }
+    if (assignments.isEmpty())
+        return true;
+    values << *id;
+    Statement update(db_, "UPDATE 用户 SET " + assignments.join(", ") + " WHERE 序号 = ?", values);
+    return update.run() && sqlite3_changes(db_) == 1;
+}
+
+bool UserStore::append()
+{
+    if (!Statement(db_, "INSERT INTO 用户 DEFAULT VALUES").run())
+        return false;
+    current_ = record_count();
+    return true;
+}
+
+bool UserStore::delete_rows(int first_record, int count)
+{
+    if (!db_)
+        return false;
+    // SQLite reads a negative LIMIT as "no limit": such a range deletes nothing here.
+    if (first_record < 1 || count < 1)
+        return true;
+    Statement remove(db_,
+                     "DELETE FROM 用户 WHERE 序号 IN "
+                     "(SELECT 序号 FROM 用户 ORDER BY 序号 LIMIT ? OFFSET ?)",
+                     {count, first_record - 1});
+    return remove.run();
+}
+
+bool UserStore::purge()
+{
+    return Statement(db_, "VACUUM").run();
+}
+
+bool create_user_store(const QString& path, const QString& password, const QString& admin_name,
+                       const QString& admin_password)
+{
+    if (QFile::exists(path))
+        return false;
+    const QString hash = platform::hash_password(admin_password);
+    if (hash.isEmpty())
+        return false;
+    sqlite3* db = platform::open_keyed_database(path, password, true);
+    if (!db)
+        return false;
+    const bool written =
+        Statement(db, "BEGIN").run() && Statement(db, create_table_sql).run()
+        && Statement(db, "INSERT INTO 用户 (用户名, 密码, 权限) VALUES (?, ?, 1)",
+                     {admin_name, hash})
+               .run()
+        && Statement(db, "COMMIT").run();
+    sqlite3_close(db);
+    if (!written)
+        QFile::remove(path);
+    return written;
+}
+
+}  // namespace fixtally

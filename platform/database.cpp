@@ -1,0 +1,568 @@
+#include "platform/database.h"
+
+#include "platform/conversions.h"
+#include "platform/sqlcipher_file.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <memory>
+#include <utility>
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+const QString not_open_error = QStringLiteral("the ledger is not open");
+
+QString sqlite_error(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// Column names match without regard to ASCII case, as the database's own names do.
+QString column_key(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return key;
+}
+
+QString quoted_identifier(QString name)
+{
+    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+int bind_value(sqlite3_stmt* statement, int index, const QVariant& value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(statement, index, value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    default:
+        break;
+    }
+    QString text;
+    if (value.typeId() == QMetaType::QDate)
+        text = iso_date(value.toDate());
+    else if (value.typeId() == QMetaType::QDateTime)
+        text = iso_datetime(value.toDateTime());
+    else
+        text = value.toString();
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()),
+                             SQLITE_TRANSIENT);
+}
+
+bool only_separators(const char* text)
+{
+    for (; text && *text; ++text) {
+        if (*text != ';' && *text != ' ' && *text != '\t' && *text != '\r' && *text != '\n')
+            return false;
+    }
+    return true;
+}
+
+// Prepares exactly one statement with its values bound; null (and `error` set) on any fault.
+Statement prepare(sqlite3* db, const QString& text, const QVariantList& values, QString* error)
+{
+    if (!db) {
+        *error = not_open_error;
+        return {};
+    }
+    const QByteArray sql = text.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, &tail);
+    Statement statement(raw);
+    if (rc != SQLITE_OK) {
+        *error = sqlite_error(db);
+        return {};
+    }
+    if (!statement) {
+        *error = QStringLiteral("no statement");
+        return {};
+    }
+    // A second statement in the text would run unseen: refuse it.
+    if (!only_separators(tail)) {
+        *error = QStringLiteral("more than one statement");
+        return {};
+    }
+    if (sqlite3_bind_parameter_count(raw) != values.size()) {
+        *error = QStringLiteral("%1 values for %2 parameters")
+                     .arg(values.size())
+                     .arg(sqlite3_bind_parameter_count(raw));
+        return {};
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        if (bind_value(raw, i + 1, values[i]) != SQLITE_OK) {
+            *error = sqlite_error(db);
+            return {};
+        }
+    }
+    return statement;
+}
+
+// Runs a statement to its end, discarding any rows.
+bool run(sqlite3* db, const QString& text, const QVariantList& values, QString* error)
+{
+    const Statement statement = prepare(db, text, values, error);
+    if (!statement)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        *error = sqlite_error(db);
+        return false;
+    }
+    return true;
+}
+
+QVariant column_value(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return {};
+    }
+}
+
+// The table a new record goes to: the one table after FROM of a plain SELECT, else empty.
+QString single_table_of(const QString& statement)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(^\s*select\s.*?\sfrom\s+("[^"]+"|\[[^\]]+\]|`[^`]+`|[^\s,;()"\[`]+))re"
+                       R"re(\s*(?:;?\s*$|(?:where|order|group|limit)\b))re"),
+        QRegularExpression::CaseInsensitiveOption
+            | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(statement);
+    if (!match.hasMatch())
+        return {};
+    const QString name = match.captured(1);
+    const QChar opening = name.front();
+    if (opening == u'"' || opening == u'[' || opening == u'`')
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+}  // namespace
+
+// ---- Connection ----
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    close();
+    for (Recordset* recordset : attached_)
+        recordset->connection_ = nullptr;
+}
+
+bool Connection::open(const QString& path, const QString& password)
+{
+    close();
+    last_error_.clear();
+    // An empty file is no ledger; SQLite would quietly turn it into a new database.
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) {
+        last_error_ = QStringLiteral("file is not a database");
+        return false;
+    }
+    db_ = open_keyed_database(path, password, false, &last_error_);
+    return db_ != nullptr;
+}
+
+void Connection::close()
+{
+    if (!db_)
+        return;
+    store_added_records();
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+bool Connection::is_open() const
+{
+    return db_ != nullptr;
+}
+
+bool Connection::execute(const QString& statement, const QVariantList& values)
+{
+    store_added_records();
+    last_error_.clear();
+    return run(db_, statement, values, &last_error_);
+}
+
+QString Connection::last_error() const
+{
+    return last_error_;
+}
+
+bool Connection::begin()
+{
+    return execute(QStringLiteral("BEGIN"));
+}
+
+bool Connection::commit()
+{
+    return execute(QStringLiteral("COMMIT"));
+}
+
+bool Connection::rollback()
+{
+    return execute(QStringLiteral("ROLLBACK"));
+}
+
+sqlite3* Connection::handle() const
+{
+    return db_;
+}
+
+void Connection::forget(Recordset* recordset)
+{
+    std::erase(attached_, recordset);
+}
+
+void Connection::store_added_records()
+{
+    for (Recordset* recordset : attached_)
+        recordset->store();
+}
+
+// ---- Transaction ----
+
+Transaction::Transaction(Connection& connection)
+    : connection_(connection), active_(connection.begin())
+{
+}
+
+Transaction::~Transaction()
+{
+    if (active_)
+        connection_.rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!active_)
+        return false;
+    if (connection_.commit())
+        active_ = false;
+    return !active_;
+}
+
+bool Transaction::active() const
+{
+    return active_;
+}
+
+// ---- Recordset ----
+
+Recordset::Recordset() = default;
+
+Recordset::~Recordset()
+{
+    attach(nullptr);
+}
+
+void Recordset::attach(Connection* connection)
+{
+    if (connection_ == connection)
+        return;
+    if (connection_) {
+        // A pending record belongs to the ledger it was added on.
+        store();
+        connection_->forget(this);
+    }
+    connection_ = connection;
+    if (connection_)
+        connection_->attached_.push_back(this);
+}
+
+bool Recordset::attached() const
+{
+    return connection_ != nullptr;
+}
+
+bool Recordset::open(const QString& statement, const QVariantList& values)
+{
+    if (connection_)
+        connection_->store_added_records();
+    else
+        store();
+    clear_rows();
+    last_error_.clear();
+
+    sqlite3* db = connection_ ? connection_->db_ : nullptr;
+    const Statement prepared = prepare(db, statement, values, &last_error_);
+    if (!prepared)
+        return false;
+    sqlite3_stmt* raw = prepared.get();
+    const int column_count = sqlite3_column_count(raw);
+    for (int column = 0; column < column_count; ++column) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(raw, column));
+        columns_.append(name);
+        // With two equal names the first one answers, as it would in a lookup by name.
+        if (!column_index_.contains(column_key(name)))
+            column_index_.insert(column_key(name), column);
+    }
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        row.reserve(std::size_t(column_count));
+        for (int column = 0; column < column_count; ++column)
+            row.push_back(column_value(raw, column));
+        rows_.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        last_error_ = sqlite_error(db);
+        clear_rows();
+        return false;
+    }
+    table_ = single_table_of(statement);
+    return true;
+}
+
+bool Recordset::open_table(const QString& table)
+{
+    return open(QStringLiteral("SELECT * FROM ") + quoted_identifier(table));
+}
+
+void Recordset::close()
+{
+    store();
+    clear_rows();
+}
+
+bool Recordset::add()
+{
+    const bool stored = store();
+    if (table_.isEmpty()) {
+        last_error_ = QStringLiteral("no table to add a record to");
+        return false;
+    }
+    adding_ = true;
+    return stored;
+}
+
+void Recordset::write_text(const QString& column, const QString& value)
+{
+    write_value(column, value);
+}
+
+void Recordset::write_number(const QString& column, double value)
+{
+    write_value(column, value);
+}
+
+void Recordset::write_integer(const QString& column, int value)
+{
+    write_value(column, value);
+}
+
+void Recordset::write_yesno(const QString& column, bool value)
+{
+    write_value(column, value ? 1 : 0);
+}
+
+void Recordset::write_datetime(const QString& column, const QDateTime& value)
+{
+    write_value(column, value.isValid() ? QVariant(iso_datetime(value)) : QVariant());
+}
+
+void Recordset::write_date(const QString& column, const QDate& value)
+{
+    write_value(column, value.isValid() ? QVariant(iso_date(value)) : QVariant());
+}
+
+bool Recordset::store()
+{
+    if (!adding_)
+        return true;
+    adding_ = false;
+    const auto values = std::exchange(pending_, {});
+    last_error_.clear();
+    if (!connection_ || !connection_->db_) {
+        last_error_ = not_open_error;
+        return false;
+    }
+    QString statement = QStringLiteral("INSERT INTO ") + quoted_identifier(table_);
+    QVariantList bound;
+    if (values.empty()) {
+        statement += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList names;
+        QStringList marks;
+        for (const auto& [name, value] : values) {
+            names.append(quoted_identifier(name));
+            marks.append(QStringLiteral("?"));
+            bound.append(value);
+        }
+        statement += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (")
+                     + marks.join(u',') + u')';
+    }
+    return run(connection_->db_, statement, bound, &last_error_);
+}
+
+QString Recordset::last_error() const
+{
+    return last_error_;
+}
+
+void Recordset::write_value(const QString& column, const QVariant& value)
+{
+    if (!adding_) {
+        last_error_ = QStringLiteral("no added record");
+        return;
+    }
+    const QString key = column_key(column);
+    for (auto& [name, pending] : pending_) {
+        if (column_key(name) == key) {
+            pending = value;
+            return;
+        }
+    }
+    pending_.emplace_back(column, value);
+}
+
+QString Recordset::read_text(const QString& column) const
+{
+    const QVariant v = value(column);
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return number_to_text(v.toDouble());
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return {};
+    }
+}
+
+double Recordset::read_number(const QString& column) const
+{
+    const QVariant v = value(column);
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+        return v.toDouble();
+    case QMetaType::QString:
+        return text_to_double(v.toString());
+    default:
+        return 0;
+    }
+}
+
+int Recordset::read_integer(const QString& column) const
+{
+    const QVariant v = value(column);
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return int(qRound64(v.toDouble()));
+    case QMetaType::LongLong:
+        return int(v.toLongLong());
+    case QMetaType::QString:
+        return text_to_integer(v.toString());
+    default:
+        return 0;
+    }
+}
+
+bool Recordset::read_yesno(const QString& column) const
+{
+    return read_number(column) != 0;
+}
+
+QDateTime Recordset::read_datetime(const QString& column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() != QMetaType::QString)
+        return {};
+    return parse_iso_datetime(v.toString());
+}
+
+void Recordset::first()
+{
+    current_ = 0;
+}
+
+void Recordset::next()
+{
+    if (current_ < rows_.size())
+        ++current_;
+}
+
+int Recordset::record_count() const
+{
+    return int(rows_.size());
+}
+
+bool Recordset::end_of_data() const
+{
+    return current_ >= rows_.size();
+}
+
+QStringList Recordset::column_names() const
+{
+    return columns_;
+}
+
+QVariant Recordset::value(const QString& column) const
+{
+    if (end_of_data())
+        return {};
+    const auto found = column_index_.constFind(column_key(column));
+    if (found == column_index_.constEnd())
+        return {};
+    return rows_[current_][std::size_t(*found)];
+}
+
+void Recordset::clear_rows()
+{
+    table_.clear();
+    columns_.clear();
+    column_index_.clear();
+    rows_.clear();
+    current_ = 0;
+}
+
+}  // namespace platform

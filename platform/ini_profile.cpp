@@ -1,0 +1,223 @@
+#include "platform/ini_profile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Runs iconv over the whole input. An input sequence that cannot be converted becomes
+// `replacement` and conversion goes on after it, so a stray byte never loses the rest.
+QByteArray convert(const QByteArray& input, const char* to, const char* from,
+                   const QByteArray& replacement, int (*bad_sequence_length)(const char*, size_t))
+{
+    iconv_t converter = iconv_open(to, from);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return {};
+
+    QByteArray output;
+    char buffer[4096];
+    char* in = const_cast<char*>(input.constData());
+    size_t in_left = static_cast<size_t>(input.size());
+    while (in_left > 0) {
+        char* out = buffer;
+        size_t out_left = sizeof buffer;
+        const size_t result = iconv(converter, &in, &in_left, &out, &out_left);
+        output.append(buffer, static_cast<qsizetype>(out - buffer));
+        if (result != static_cast<size_t>(-1) || errno == E2BIG)
+            continue;
+        // EILSEQ or EINVAL (a sequence cut off at the end): skip it.
+        const size_t skip = std::min(in_left, static_cast<size_t>(bad_sequence_length(in, in_left)));
+        output.append(replacement);
+        in += skip;
+        in_left -= skip;
+    }
+    iconv_close(converter);
+    return output;
+}
+
+int utf8_sequence_length(const char* text, size_t available)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    int length = 1;
+    if (lead >= 0xF0)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC0)
+        length = 2;
+    return std::min(length, static_cast<int>(available));
+}
+
+int one_byte(const char*, size_t)
+{
+    return 1;
+}
+
+// One line of the file: its bytes as on disk (kept unchanged unless this write replaces it)
+// and its decoded text for matching.
+struct Line {
+    QByteArray raw;
+    QString text;
+};
+
+// The file's lines: none when it is missing, nothing at all when it exists but cannot be read
+// (a write must then fail rather than replace the file with one key).
+std::optional<std::vector<Line>> read_lines(const QString& file)
+{
+    QFile input(file);
+    if (!input.exists())
+        return std::vector<Line>();
+    if (!input.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QList<QByteArray> raw_lines = input.readAll().split('\n');
+    // A final line break leaves an empty piece that is no line of the file.
+    if (!raw_lines.isEmpty() && raw_lines.last().isEmpty())
+        raw_lines.removeLast();
+    std::vector<Line> lines;
+    lines.reserve(static_cast<size_t>(raw_lines.size()));
+    for (QByteArray& raw : raw_lines) {
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        lines.push_back({raw, from_gbk(raw)});
+    }
+    return lines;
+}
+
+// The section name of a "[name]" line.
+std::optional<QString> section_name(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+    const qsizetype end = close < 0 ? trimmed.size() : close;
+    return trimmed.mid(1, end - 1).trimmed();
+}
+
+bool same_name(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The key of a "key=value" line; comments and lines without "=" have none.
+std::optional<QString> key_name(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QLatin1Char(';')))
+        return std::nullopt;
+    const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return std::nullopt;
+    return trimmed.left(equals).trimmed();
+}
+
+QString value_of(const QString& line)
+{
+    QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+    // The profile functions drop one pair of enclosing quotation marks.
+    if (value.size() >= 2 && value.front() == value.back()
+        && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+// Where a section and a key lie in the file.
+struct Place {
+    std::optional<size_t> section;  // the "[section]" line
+    size_t section_end = 0;         // one past the section's last non-blank line
+    std::optional<size_t> key;      // the "key=value" line
+};
+
+Place find(const std::vector<Line>& lines, const QString& section, const QString& key)
+{
+    Place place;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = section_name(lines[i].text)) {
+            if (place.section)
+                break;  // the wanted section ended; a later one of the same name is not read
+            if (same_name(*name, section)) {
+                place.section = i;
+                place.section_end = i + 1;
+            }
+            continue;
+        }
+        if (!place.section)
+            continue;
+        if (!lines[i].text.trimmed().isEmpty())
+            place.section_end = i + 1;
+        if (!place.key) {
+            const auto name = key_name(lines[i].text);
+            if (name && same_name(*name, key))
+                place.key = i;
+        }
+    }
+    return place;
+}
+
+}  // namespace
+
+QByteArray to_gbk(const QString& text)
+{
+    return convert(text.toUtf8(), "GBK", "UTF-8", QByteArrayLiteral("?"), utf8_sequence_length);
+}
+
+QString from_gbk(const QByteArray& bytes)
+{
+    return QString::fromUtf8(
+        convert(bytes, "UTF-8", "GBK", QByteArrayLiteral("\xEF\xBF\xBD"), one_byte));
+}
+
+QString read_profile(const QString& file, const QString& section, const QString& key)
+{
+    if (section.isEmpty() || key.isEmpty())
+        return {};
+    const auto lines = read_lines(file);
+    if (!lines)
+        return {};
+    const Place place = find(*lines, section.trimmed(), key.trimmed());
+    return place.key ? value_of((*lines)[*place.key].text) : QString();
+}
+
+bool write_profile(const QString& file, const QString& section, const QString& key,
+                   const QString& value)
+{
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
+        return false;
+    auto read = read_lines(file);
+    if (!read)
+        return false;
+    std::vector<Line>& lines = *read;
+    const Place place = find(lines, section.trimmed(), key.trimmed());
+
+    auto line = [](const QString& text) { return Line{to_gbk(text), text}; };
+    if (place.key) {
+        // Keep the key's own spelling in the file; only the value changes.
+        const QString name = *key_name(lines[*place.key].text);
+        lines[*place.key] = line(name + QLatin1Char('=') + value);
+    } else if (place.section) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.section_end),
+                     line(key.trimmed() + QLatin1Char('=') + value));
+    } else {
+        lines.push_back(line(QLatin1Char('[') + section.trimmed() + QLatin1Char(']')));
+        lines.push_back(line(key.trimmed() + QLatin1Char('=') + value));
+    }
+
+    // Written whole to a temporary file and then renamed, so a failed write keeps the old file.
+    QSaveFile output(file);
+    if (!output.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes;
+    for (const Line& each : lines)
+        bytes += each.raw + "\r\n";
+    return output.write(bytes) == bytes.size() && output.commit();
+}
+
+}  // namespace platform

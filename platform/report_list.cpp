@@ -1,0 +1,175 @@
+#include "platform/report_list.h"
+
+#include <QHeaderView>
+
+namespace platform {
+
+namespace {
+
+// Column 0 holds the record's key and reads left to right; the other columns are figures.
+Qt::Alignment alignment_of(int column)
+{
+    return (column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+void ReportListModel::set_columns(const QStringList& titles)
+{
+    beginResetModel();
+    titles_ = titles;
+    rows_.clear();
+    endResetModel();
+}
+
+int ReportListModel::column_count() const
+{
+    return static_cast<int>(titles_.size());
+}
+
+int ReportListModel::row_count() const
+{
+    return static_cast<int>(rows_.size());
+}
+
+void ReportListModel::clear_rows()
+{
+    if (rows_.empty())
+        return;
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+void ReportListModel::insert_row(int row)
+{
+    if (row < 0 || row > row_count())
+        return;
+    beginInsertRows({}, row, row);
+    rows_.insert(rows_.begin() + row, QStringList());
+    endInsertRows();
+}
+
+void ReportListModel::set_cell(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= row_count() || column < 0 || column >= column_count())
+        return;
+    QStringList& cells = rows_[static_cast<std::size_t>(row)];
+    if (cells.size() <= column)
+        cells.resize(column_count());
+    cells[column] = text;
+    const QModelIndex changed = index(row, column);
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
+}
+
+QString ReportListModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= row_count() || column < 0)
+        return {};
+    const QStringList& cells = rows_[static_cast<std::size_t>(row)];
+    return column < cells.size() ? cells[column] : QString();
+}
+
+void ReportListModel::set_rows(std::vector<QStringList> rows)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+const std::vector<QStringList>& ReportListModel::rows() const
+{
+    return rows_;
+}
+
+int ReportListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : row_count();
+}
+
+int ReportListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : column_count();
+}
+
+QVariant ReportListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return cell(index.row(), index.column());
+    case Qt::TextAlignmentRole: return QVariant::fromValue(alignment_of(index.column()));
+    default: return {};
+    }
+}
+
+QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= column_count())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return titles_[section];
+    case Qt::TextAlignmentRole: return QVariant::fromValue(alignment_of(section));
+    default: return {};
+    }
+}
+
+ReportListView::ReportListView(QWidget* parent) : QTreeView(parent), model_(new ReportListModel(this))
+{
+    setModel(model_);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(header(), &QHeaderView::sectionClicked, this, &ReportListView::header_clicked);
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit row_double_clicked(index.row()); });
+    connect(this, &QWidget::customContextMenuRequested, this, &ReportListView::context_menu_requested);
+}
+
+ReportListModel* ReportListView::list_model() const
+{
+    return model_;
+}
+
+void ReportListView::set_columns(const QStringList& titles, const QList<int>& widths)
+{
+    model_->set_columns(titles);
+    for (int column = 0; column < titles.size() && column < widths.size(); ++column)
+        header()->resizeSection(column, widths[column]);
+}
+
+int ReportListView::current_row() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void ReportListView::set_current_row(int row)
+{
+    if (row < 0 || row >= model_->row_count()) {
+        selectionModel()->clear();
+        return;
+    }
+    selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ReportListView::context_menu_requested(const QPoint& position)
+{
+    // The position comes in viewport coordinates (the scroll area maps it there).
+    const QModelIndex index = indexAt(position);
+    if (index.isValid())
+        emit row_right_clicked(index.row(), viewport()->mapToGlobal(position));
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+struct sqlite3;
+
+namespace platform {
+
+// Opens an SQLCipher file keyed with `password`, with the cipher settings pinned so that a
+// later SQLCipher reads today's files, and the rollback journal (a closed file is exactly one
+// file). Without `create` a missing file fails. Returns nullptr when the file is missing, is
+// no database or the password is wrong; `error` then says why.
+sqlite3* open_keyed_database(const QString& path, const QString& password, bool create,
+                             QString* error = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,358 @@
+#include "core/globals.h"
+#include "core/login_window.h"
+#include "core/main_window.h"
+#include "core/startup.h"
+#include "core/user_store.h"
+#include "platform/registry.h"
+#include "support/program_folder.h"
+#include "ui_login_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace fixtally;
+using fixtally::test::FixtureUser;
+using fixtally::test::ProgramFolder;
+
+namespace {
+
+const QString wrong_login = QStringLiteral("用户名或密码错误");
+
+LoginWindow* find_login_window()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* login = qobject_cast<LoginWindow*>(w); login && login->isVisible())
+            return login;
+    return nullptr;
+}
+
+void flush_deletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+class LoginWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.write_setting(QStringLiteral("year"), QStringLiteral("2012"));
+        folder.write_setting(QStringLiteral("FileName"), QStringLiteral("test.sjk"));
+        folder.write_setting(QStringLiteral("MyName"), QStringLiteral("小王维修店"));
+        folder.write_setting(QStringLiteral("TEL"), QStringLiteral("0571-1234567"));
+        folder.write_setting(QStringLiteral("ver"), QStringLiteral("1.0"));
+        folder.write_ledger();
+    }
+    void TearDown() override
+    {
+        if (MainWindow* main = main_window())
+            delete main;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<LoginWindow*>(w))
+                delete w;
+        flush_deletes();
+    }
+
+    // Starts the program's login window as start-up does.
+    LoginWindow* start()
+    {
+        EXPECT_EQ(startup_open_login(), 0);
+        LoginWindow* login = find_login_window();
+        EXPECT_NE(login, nullptr);
+        return login;
+    }
+
+    void type_credentials(LoginWindow* login, const QString& name, const QString& password)
+    {
+        login->ui->用户名编辑框->clear();
+        login->ui->密码编辑框->clear();
+        QTest::keyClicks(login->ui->用户名编辑框, name);
+        QTest::keyClicks(login->ui->密码编辑框, password);
+    }
+
+    // The names of the records that carry the remember mark, read from the store file.
+    QStringList remembered_names()
+    {
+        UserStore store;
+        store.open(folder.path() + QStringLiteral("password.edb"),
+                   QStringLiteral("gubfiro358649"));
+        QStringList names;
+        for (store.first(); !store.after_last(); store.skip())
+            if (store.remember())
+                names << store.name();
+        return names;
+    }
+
+    ProgramFolder folder;
+};
+
+TEST_F(LoginWindowTest, CreationReadsSettingsAndShowsTemplate)
+{
+    folder.write_users({{QStringLiteral("admin"), QStringLiteral("pw"), 1}});
+    LoginWindow* login = start();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->windowTitle(), QStringLiteral("Fixtally【登陆窗口】"));
+    EXPECT_EQ(login->size(), QSize(365, 248));
+    EXPECT_EQ(login->ui->分组框1->title(), QStringLiteral("用户登陆："));
+    EXPECT_EQ(login->ui->登陆按钮->geometry(), QRect(57, 95, 80, 30));
+    EXPECT_EQ(login->ui->密码编辑框->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(current_user_rights, -1);
+    EXPECT_EQ(program_folder, folder.path());
+    EXPECT_EQ(working_year, QStringLiteral("2012"));
+    EXPECT_EQ(current_ledger_file, QStringLiteral("test.sjk"));
+    EXPECT_EQ(shop_name, QStringLiteral("小王维修店"));
+    EXPECT_EQ(shop_phone, QStringLiteral("0571-1234567"));
+    EXPECT_FALSE(login->ui->记住密码选择框->isChecked());
+    EXPECT_TRUE(login->ui->用户名编辑框->text().isEmpty());
+    EXPECT_EQ(login->focusWidget(), login->ui->登陆按钮);
+}
+
+TEST_F(LoginWindowTest, NoConfigFileLeavesSettingsEmpty)
+{
+    QFile::remove(folder.path() + QStringLiteral("config.ini"));
+    folder.write_users({{QStringLiteral("admin"), QStringLiteral("pw"), 1}});
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(working_year.isEmpty());
+    EXPECT_TRUE(current_ledger_file.isEmpty());
+    EXPECT_TRUE(shop_name.isEmpty());
+    EXPECT_TRUE(shop_phone.isEmpty());
+    EXPECT_TRUE(ui_style.isEmpty());
+}
+
+struct CredentialCase {
+    const char* label;
+    QString name;
+    QString password;
+    bool signs_in;
+    int expected_rights;
+};
+
+class LoginCredentials : public LoginWindowTest,
+                         public ::testing::WithParamInterface<CredentialCase> {};
+
+TEST_P(LoginCredentials, SignsInOnlyWithExactNameAndPassword)
+{
+    // Two records share the name "twin": only the first can ever sign in.
+    folder.write_users({{QStringLiteral("Admin"), QStringLiteral("secret"), 1},
+                        {QStringLiteral("twin"), QStringLiteral("first"), 2},
+                        {QStringLiteral("twin"), QStringLiteral("second"), 3},
+                        {QString(), QStringLiteral("blank"), 4}});
+    const CredentialCase& c = GetParam();
+    QPointer<LoginWindow> login = start();
+    type_credentials(login, c.name, c.password);
+    QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
+    flush_deletes();
+
+    if (c.signs_in) {
+        EXPECT_TRUE(folder.script.shown_messages.empty());
+        EXPECT_EQ(current_user_rights, c.expected_rights);
+        EXPECT_EQ(current_user_name, c.name);
+        EXPECT_NE(main_window(), nullptr);
+        EXPECT_TRUE(login.isNull()) << "the login window goes after a login";
+    } else {
+        ASSERT_EQ(folder.script.shown_messages.size(), 1u);
+        EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
+        EXPECT_EQ(folder.script.shown_messages[0].title, QStringLiteral("错误..."));
+        EXPECT_EQ(folder.script.shown_messages[0].flags, 0x10);
+        EXPECT_EQ(current_user_rights, -1);
+        EXPECT_EQ(main_window(), nullptr);
+        ASSERT_FALSE(login.isNull());
+        EXPECT_EQ(login->ui->用户名编辑框->text(), c.name) << "the typed texts stay";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoginCredentials,
+    ::testing::Values(
+        CredentialCase{"right", QStringLiteral("Admin"), QStringLiteral("secret"), true, 1},
+        CredentialCase{"wrong_password", QStringLiteral("Admin"), QStringLiteral("Secret"), false, 0},
+        CredentialCase{"unknown_name", QStringLiteral("nobody"), QStringLiteral("secret"), false, 0},
+        CredentialCase{"name_case", QStringLiteral("admin"), QStringLiteral("secret"), false, 0},
+        CredentialCase{"leading_blank", QStringLiteral(" Admin"), QStringLiteral("secret"), false, 0},
+        CredentialCase{"trailing_blank", QStringLiteral("Admin "), QStringLiteral("secret"), false, 0},
+        CredentialCase{"first_of_twins", QStringLiteral("twin"), QStringLiteral("first"), true, 2},
+        CredentialCase{"second_of_twins", QStringLiteral("twin"), QStringLiteral("second"), false, 0},
+        CredentialCase{"empty_name_record", QString(), QStringLiteral("blank"), true, 4},
+        CredentialCase{"empty_name_wrong", QString(), QStringLiteral("x"), false, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(LoginWindowTest, GroupOutsideOneToFourSignsNobodyInButRewritesMarks)
+{
+    for (int group : {0, -3, 5}) {
+        folder.write_users({{QStringLiteral("odd"), QStringLiteral("pw"), group},
+                            {QStringLiteral("boss"), QStringLiteral("pw"), 1, true}});
+        QPointer<LoginWindow> login = start();
+        type_credentials(login, QStringLiteral("odd"), QStringLiteral("pw"));
+        login->ui->记住密码选择框->setChecked(true);
+        QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
+        flush_deletes();
+        EXPECT_TRUE(folder.script.shown_messages.empty()) << group;
+        EXPECT_EQ(main_window(), nullptr) << group;
+        ASSERT_FALSE(login.isNull()) << group;
+        EXPECT_EQ(current_user_rights, group);
+        EXPECT_EQ(remembered_names(), QStringList{QStringLiteral("odd")}) << group;
+        delete login.data();
+        QFile::remove(folder.path() + QStringLiteral("password.edb"));
+    }
+}
+
+TEST_F(LoginWindowTest, RememberMarksFollowTheBox)
+{
+    folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw1"), 1, true},
+                        {QStringLiteral("clerk"), QStringLiteral("pw2"), 2}});
+
+    // Ticking with a name and password that do not belong together clears every mark.
+    QPointer<LoginWindow> login = start();
+    type_credentials(login, QStringLiteral("clerk"), QStringLiteral("wrong"));
+    login->ui->记住密码选择框->setChecked(false);
+    QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);
+    EXPECT_TRUE(remembered_names().isEmpty());
+
+    // Ticking with a matching pair marks that user alone; unticking clears it again.
+    type_credentials(login, QStringLiteral("clerk"), QStringLiteral("pw2"));
+    QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);  // off
+    QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);  // on
+    EXPECT_EQ(remembered_names(), QStringList{QStringLiteral("clerk")});
+    QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);  // off
+    EXPECT_TRUE(remembered_names().isEmpty());
+
+    // A login with the box ticked leaves exactly the signed-in user marked.
+    QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);  // on
+    QTest::keyClick(login->ui->密码编辑框, Qt::Key_Return);
+    flush_deletes();
+    EXPECT_TRUE(login.isNull());
+    EXPECT_EQ(remembered_names(), QStringList{QStringLiteral("clerk")});
+}
+
+TEST_F(LoginWindowTest, LoginWithBoxUntickedClearsEveryMark)
+{
+    folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw1"), 1, true},
+                        {QStringLiteral("clerk"), QStringLiteral("pw2"), 2}});
+    LoginWindow* login = start();
+    login->ui->记住密码选择框->setChecked(false);
+    type_credentials(login, QStringLiteral("clerk"), QStringLiteral("pw2"));
+    QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
+    flush_deletes();
+    EXPECT_EQ(current_user_name, QStringLiteral("clerk"));
+    EXPECT_TRUE(remembered_names().isEmpty());
+}
+
+TEST_F(LoginWindowTest, RememberedUserSignsInByTokenNeverByStoredPassword)
+{
+    const QStringList tokens = folder.write_users(
+        {{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
+         {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
+    platform::write_registry_text(QStringLiteral("RememberToken"), tokens.value(1));
+
+    QPointer<LoginWindow> login = start();
+    EXPECT_TRUE(login->ui->记住密码选择框->isChecked());
+    EXPECT_EQ(login->ui->用户名编辑框->text(), QStringLiteral("clerk"));
+    EXPECT_EQ(login->ui->密码编辑框->text(), remembered_password_placeholder());
+    EXPECT_NE(login->ui->密码编辑框->text(), QStringLiteral("pw2"));
+    EXPECT_EQ(login->focusWidget(), login->ui->登陆按钮);
+
+    QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
+    flush_deletes();
+    EXPECT_TRUE(folder.script.shown_messages.empty());
+    EXPECT_EQ(current_user_name, QStringLiteral("clerk"));
+    EXPECT_TRUE(login.isNull());
+    EXPECT_EQ(remembered_names(), QStringList{QStringLiteral("clerk")});
+}
+
+TEST_F(LoginWindowTest, PlaceholderWithoutMatchingTokenIsRefused)
+{
+    folder.write_users({{QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
+    platform::write_registry_text(QStringLiteral("RememberToken"), QStringLiteral("forged"));
+    LoginWindow* login = start();
+    QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
+    ASSERT_EQ(folder.script.shown_messages.size(), 1u);
+    EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
+
+    // Typing the placeholder's characters by hand is a typed password, not the token.
+    login->ui->密码编辑框->clear();
+    QTest::keyClicks(login->ui->密码编辑框, remembered_password_placeholder());
+    QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
+    EXPECT_EQ(folder.script.shown_messages.size(), 2u);
+    EXPECT_EQ(current_user_rights, -1);
+}
+
+TEST_F(LoginWindowTest, EnterOnEachControlLogsIn)
+{
+    folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw"), 1}});
+    for (int i = 0; i < 4; ++i) {
+        LoginWindow* login = start();
+        QWidget* control = QList<QWidget*>{login->ui->用户名编辑框, login->ui->密码编辑框,
+                                           login->ui->记住密码选择框, login->ui->登陆按钮}[i];
+        type_credentials(login, QStringLiteral("boss"), QStringLiteral("bad"));
+        QTest::keyClick(control, Qt::Key_Return);
+        EXPECT_EQ(folder.script.shown_messages.size(), std::size_t(i + 1)) << i;
+        QTest::keyClick(control, Qt::Key_A);  // other keys are not handled
+        EXPECT_EQ(folder.script.shown_messages.size(), std::size_t(i + 1)) << i;
+        delete login;
+    }
+}
+
+TEST_F(LoginWindowTest, WithoutUserStoreEveryLoginFails)
+{
+    LoginWindow* login = start();
+    EXPECT_FALSE(login->ui->记住密码选择框->isChecked());
+    type_credentials(login, QStringLiteral("admin"), QStringLiteral("admin"));
+    QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
+    ASSERT_EQ(folder.script.shown_messages.size(), 1u);
+    EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
+}
+
+TEST_F(LoginWindowTest, CancelClosesTheWindow)
+{
+    folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw"), 1}});
+    QPointer<LoginWindow> login = start();
+    QTest::mouseClick(login->ui->登陆取消按钮, Qt::LeftButton);
+    flush_deletes();
+    EXPECT_TRUE(login.isNull());
+    EXPECT_EQ(main_window(), nullptr);
+}
+
+TEST_F(LoginWindowTest, BannerShowsCachedPictureAndClickOpensLink)
+{
+    folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw"), 1}});
+    QImage picture(361, 80, QImage::Format_RGB888);
+    picture.fill(Qt::blue);
+    QDir(folder.path()).mkpath(QStringLiteral("img"));
+    ASSERT_TRUE(picture.save(folder.path() + QStringLiteral("img/banner1.jpg"), "JPEG"));
+    folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("banner1"));
+
+    LoginWindow* login = start();
+    EXPECT_FALSE(login->ui->登陆图片框->pixmap().isNull());
+    QTest::mouseClick(login->ui->登陆图片框, Qt::LeftButton);
+    EXPECT_TRUE(folder.script.opened_urls.isEmpty()) << "no link known yet";
+    delete login;
+
+    folder.write_setting(QStringLiteral("URL"), QStringLiteral("http://example.invalid/shop"));
+    login = start();
+    QTest::mouseClick(login->ui->登陆图片框, Qt::LeftButton);
+    EXPECT_EQ(folder.script.opened_urls, QStringList{QStringLiteral("http://example.invalid/shop")});
+}
+
+TEST(StartupTest, ProgramFolderGetsExactlyOneTrailingSeparator)
+{
+    EXPECT_EQ(with_trailing_separator(QStringLiteral("/")), QStringLiteral("/"));
+    EXPECT_EQ(with_trailing_separator(QStringLiteral("/opt/shop")), QStringLiteral("/opt/shop/"));
+    EXPECT_EQ(with_trailing_separator(QStringLiteral("/opt/shop/")), QStringLiteral("/opt/shop/"));
+}
+
+TEST(StartupTest, SkinDataGoesIntoTheCurrentDirectory)
+{
+    QTemporaryDir current;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    write_skin_files();
+    QDir::setCurrent(previous);
+    QFile skin(current.filePath(QStringLiteral("skinh.she")));
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(skin.readAll().startsWith(".SHE"));
+}
+
+}  // namespace
