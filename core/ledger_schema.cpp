@@ -2,10 +2,10 @@
 
 #include "platform/sqlcipher_file.h"
 
+#include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <sqlite3.h>
 
 namespace fixtally {
 
@@ -49,16 +49,14 @@ QString quoted(const QString& identifier)
 QString create_table_statement(const LedgerTable& table)
 {
     QStringList columns;
-    for (const LedgerColumn& column : table.columns)
-        columns.append(column_definition(column));
-    return QStringLiteral("CREATE TABLE ") + quoted(table.name) + QStringLiteral(" (")
-           + columns.join(QStringLiteral(", ")) + u')';
+    for (const LedgerColumn& column : table.columns) columns.append(column_definition(column));
+    return QStringLiteral("CREATE TABLE ") + quoted(table.name) + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + u')';
 }
 
 bool run(sqlite3* db, const QString& statement)
 {
-    return sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr)
-           == SQLITE_OK;
+    return sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool write_tables(const QString& path, const QString& password,
@@ -68,8 +66,7 @@ bool write_tables(const QString& path, const QString& password,
     if (!db)
         return false;
     bool ok = run(db, QStringLiteral("BEGIN"));
-    for (const LedgerTable& table : tables)
-        ok = ok && run(db, create_table_statement(table));
+    for (const LedgerTable& table : tables) ok = ok && run(db, create_table_statement(table));
     ok = ok && run(db, QStringLiteral("COMMIT"));
     return sqlite3_close(db) == SQLITE_OK && ok;
 }
@@ -132,8 +129,7 @@ const std::vector<LedgerTable>& ledger_schema()
 QStringList ledger_tables()
 {
     QStringList names;
-    for (const LedgerTable& table : ledger_schema())
-        names.append(table.name);
+    for (const LedgerTable& table : ledger_schema()) names.append(table.name);
     return names;
 }
 
@@ -141,28 +137,29 @@ QString column_definition(const LedgerColumn& column)
 {
     const QString name = quoted(column.name);
     switch (column.type) {
-    case LedgerType::Text:
-        // A key holds no Null, as the old database refused one in its primary key.
-        return name
-               + (column.key ? QStringLiteral(" TEXT NOT NULL PRIMARY KEY") : QStringLiteral(" TEXT"))
-               + QStringLiteral(" CHECK (length(%1) <= %2)").arg(name).arg(column.size);
-    case LedgerType::Integer:
-        return name
-               + QStringLiteral(" INTEGER DEFAULT 0 CHECK (%1 BETWEEN -32768 AND 32767)").arg(name);
-    case LedgerType::Currency:
-        return name
-               + QStringLiteral(" REAL DEFAULT 0 CHECK (%1 BETWEEN -922337203685477.5808"
-                                " AND 922337203685477.5807)")
-                     .arg(name);
-    case LedgerType::YesNo:
-        return name + QStringLiteral(" INTEGER DEFAULT 0 CHECK (%1 IN (0, 1))").arg(name);
-    case LedgerType::DateTime:
-        // Text affinity keeps the ISO text exactly as written.
-        return name + QStringLiteral(" TEXT");
-    case LedgerType::AutoNumber:
-        return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        case LedgerType::Text:
+            // A key holds no Null, as the old database refused one in its primary key.
+            return name +
+                   (column.key ? QStringLiteral(" TEXT NOT NULL PRIMARY KEY")
+                               : QStringLiteral(" TEXT")) +
+                   QStringLiteral(" CHECK (length(%1) <= %2)").arg(name).arg(column.size);
+        case LedgerType::Integer:
+            return name + QStringLiteral(" INTEGER DEFAULT 0 CHECK (%1 BETWEEN -32768 AND 32767)")
+                              .arg(name);
+        case LedgerType::Currency:
+            return name + QStringLiteral(
+                              " REAL DEFAULT 0 CHECK (%1 BETWEEN -922337203685477.5808"
+                              " AND 922337203685477.5807)")
+                              .arg(name);
+        case LedgerType::YesNo:
+            return name + QStringLiteral(" INTEGER DEFAULT 0 CHECK (%1 IN (0, 1))").arg(name);
+        case LedgerType::DateTime:
+            // Text affinity keeps the ISO text exactly as written.
+            return name + QStringLiteral(" TEXT");
+        case LedgerType::AutoNumber:
+            return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
     }
-    return name;
+    return {};
 }
 
 bool create_ledger_file(const QString& path, const QString& password,
@@ -171,14 +168,14 @@ bool create_ledger_file(const QString& path, const QString& password,
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink())
         return false;
-    QTemporaryFile scratch(target.absolutePath() + u'/' + target.fileName()
-                           + QStringLiteral(".XXXXXX.part"));
+    QTemporaryFile scratch(target.absolutePath() + u'/' + target.fileName() +
+                           QStringLiteral(".XXXXXX.part"));
     if (!scratch.open())
         return false;
     scratch.close();  // SQLite makes a new database in the empty file
     // rename() refuses an existing target, so a file that appeared meanwhile stays untouched.
-    if (!write_tables(scratch.fileName(), password, tables)
-        || !QFile::rename(scratch.fileName(), path))
+    if (!write_tables(scratch.fileName(), password, tables) ||
+        !QFile::rename(scratch.fileName(), path))
         return false;
     scratch.setAutoRemove(false);
     return true;

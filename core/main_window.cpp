@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "platform/clock.h"
+#include "platform/conversions.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -77,11 +78,16 @@ QString weekday_text(const QDate& date)
 QString user_group_text(int rights)
 {
     switch (rights) {
-    case 1: return QStringLiteral("当前用户组：管理员");
-    case 2: return QStringLiteral("当前用户组：维修员");
-    case 3: return QStringLiteral("当前用户组：入库员");
-    case 4: return QStringLiteral("当前用户组：售后|开支");
-    default: return {};
+        case 1:
+            return QStringLiteral("当前用户组：管理员");
+        case 2:
+            return QStringLiteral("当前用户组：维修员");
+        case 3:
+            return QStringLiteral("当前用户组：入库员");
+        case 4:
+            return QStringLiteral("当前用户组：售后|开支");
+        default:
+            return {};
     }
 }
 
@@ -101,6 +107,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), d(std::make_unique<Private>())
 {
     ui->setupUi(this);
+    move(50, 50);  // the template's place; uic keeps only the size of a window
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(drawn_icon(QColor(0x1f, 0x5f, 0xb4), false));
     d->normal_size = size();
@@ -172,7 +179,8 @@ bool MainWindow::created() const
 
 void MainWindow::connect_handlers()
 {
-    connect(ui->action_change_user, &QAction::triggered, this, [] { main_menu_change_user_clicked(); });
+    connect(ui->action_change_user, &QAction::triggered, this,
+            [] { main_menu_change_user_clicked(); });
     connect(ui->action_exit, &QAction::triggered, this, &QWidget::close);
     connect(ui->action_tray_close, &QAction::triggered, this, &QWidget::close);
     connect(ui->action_tray_restore, &QAction::triggered, this, &MainWindow::restore_from_tray);
@@ -226,8 +234,9 @@ void MainWindow::connect_handlers()
             continue;
         connect(list, &platform::ReportListView::row_double_clicked, this,
                 [module] { main_list_double_clicked(module); });
-        connect(list, &platform::ReportListView::row_right_clicked, this,
-                [module](int, const QPoint& position) { main_list_right_clicked(module, position); });
+        connect(
+            list, &platform::ReportListView::row_right_clicked, this,
+            [module](int, const QPoint& position) { main_list_right_clicked(module, position); });
     }
 
     // "帮助文档..." and the tray's contact line have no action.
@@ -251,8 +260,6 @@ void MainWindow::connect_pending_entries()
 
 void MainWindow::run_creation()
 {
-    live_main_window = this;
-
     const qint64 stored = platform::read_registry_number(instance_value_name);
     if (stored != 0 && platform::window_handle_alive(stored)) {
         platform::message_box(this, QStringLiteral("Brassfold提示您：【Fixtally】已运行！"),
@@ -260,8 +267,10 @@ void MainWindow::run_creation()
         platform::end_process(0);
         return;
     }
-    // Not tested: a later start then finds an old value or none.
+    // The write's result is not checked: a later start then finds an old value or none.
     platform::write_registry_number(instance_value_name, platform::current_window_handle());
+    // From here on the other parts reach this window through main_window().
+    live_main_window = this;
 
     if (店铺数据库连接.open(program_folder + QStringLiteral("date/") + current_ledger_file,
                             ledger_password()))
@@ -282,28 +291,34 @@ void MainWindow::fill_status_bar_and_title()
     file_dialog_start_folder = program_folder;
     set_status_part(1, QStringLiteral("当前操作员：") + current_user_name);
     set_status_part(2, user_group_text(current_user_rights));
-    set_status_part(3, QStringLiteral("今天是：") + QString::number(today.year())
-                           + QStringLiteral("年") + QString::number(today.month())
-                           + QStringLiteral("月") + QString::number(today.day())
-                           + QStringLiteral("日"));
+    set_status_part(3, QStringLiteral("今天是：") + platform::date_to_text(today));
     set_status_part(4, weekday);
 
     update_current_month_profit_row();
 
     const QString version = read_setting(QStringLiteral("ver"));
-    setWindowTitle(shop_name.isEmpty()
-                       ? QStringLiteral("Brassfold―Fixtally ") + version
-                       : QStringLiteral("【") + shop_name + QStringLiteral("】―Fixtally ") + version);
+    setWindowTitle(shop_name.isEmpty() ? QStringLiteral("Brassfold―Fixtally ") + version
+                                       : QStringLiteral("【") + shop_name +
+                                             QStringLiteral("】―Fixtally ") + version);
 }
 
 void MainWindow::select_start_module()
 {
     switch (current_user_rights) {
-    case 1: switch_module(module_expense); break;
-    case 2: switch_module(module_repair); break;
-    case 3: switch_module(module_stockin); break;
-    case 4: switch_module(module_expense); break;
-    default: break;
+        case 1:
+            switch_module(module_expense);
+            break;
+        case 2:
+            switch_module(module_repair);
+            break;
+        case 3:
+            switch_module(module_stockin);
+            break;
+        case 4:
+            switch_module(module_expense);
+            break;
+        default:
+            break;
     }
 }
 
@@ -328,8 +343,8 @@ void MainWindow::lay_out_units()
     ui->销售记录标签->setGeometry(1, tab->y() + 2, tab->width() - 1, summary_label_height);
 
     const std::array<QWidget*, 11> pages_content = {
-        ui->日常开支列表, ui->维修记录列表, ui->盈利情况列表,     ui->配件入库列表,
-        ui->配件领取列表, ui->配件库存列表, ui->通讯录列表,       ui->员工信息列表,
+        ui->日常开支列表,   ui->维修记录列表,       ui->盈利情况列表,  ui->配件入库列表,
+        ui->配件领取列表,   ui->配件库存列表,       ui->通讯录列表,    ui->员工信息列表,
         ui->图表分析曲线图, ui->图表分析饼形图控件, ui->图表柱状图控件};
     for (QWidget* unit : pages_content)
         unit->setGeometry(1, 30, tab->width() - 1, tab->height() - ui->销售记录标签->height() - 5);
@@ -363,7 +378,8 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    if (isMaximized()) {
+    // A window minimised from maximised keeps both marks; it counts as minimised.
+    if (isMaximized() && !isMinimized()) {
         // While maximised, Qt keeps the geometry the window had before: that is the size
         // it returns to.
         d->normal_size = normalGeometry().size();
@@ -386,10 +402,15 @@ void MainWindow::tray_icon_activated(int reason)
     raise();
     activateWindow();
     switch (reason) {
-    case QSystemTrayIcon::Trigger:
-    case QSystemTrayIcon::Context: d->tray_menu->popup(QCursor::pos()); break;
-    case QSystemTrayIcon::DoubleClick: restore_from_tray(); break;
-    default: break;
+        case QSystemTrayIcon::Trigger:
+        case QSystemTrayIcon::Context:
+            d->tray_menu->popup(QCursor::pos());
+            break;
+        case QSystemTrayIcon::DoubleClick:
+            restore_from_tray();
+            break;
+        default:
+            break;
     }
 }
 

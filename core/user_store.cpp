@@ -3,10 +3,10 @@
 #include "platform/password_hash.h"
 #include "platform/sqlcipher_file.h"
 
+#include <sqlite3.h>
 #include <QFile>
 #include <QVariant>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace fixtally {
 
@@ -27,8 +27,8 @@ class Statement {
 public:
     Statement(sqlite3* db, const QByteArray& sql, const QVariantList& values = {})
     {
-        if (!db || sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt_, nullptr)
-                       != SQLITE_OK)
+        if (!db ||
+            sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK)
             return;
         for (int i = 0; i < values.size(); ++i) {
             if (!bind(i + 1, values.at(i))) {
@@ -60,8 +60,7 @@ private:
         if (value.typeId() == QMetaType::QString) {
             const QByteArray utf8 = value.toString().toUtf8();
             return sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()),
-                                     SQLITE_TRANSIENT)
-                   == SQLITE_OK;
+                                     SQLITE_TRANSIENT) == SQLITE_OK;
         }
         return sqlite3_bind_int64(stmt_, index, value.toLongLong()) == SQLITE_OK;
     }
@@ -176,8 +175,8 @@ std::optional<UserStore::Row> UserStore::current_row() const
                     {current_ - 1});
     if (!query.next_row())
         return std::nullopt;
-    return Row{query.integer(0), query.text(1), query.text(2), int(query.integer(3)),
-               query.integer(4) != 0, query.text(5)};
+    return Row{query.integer(0),      query.text(1),         query.text(2),
+               int(query.integer(3)), query.integer(4) != 0, query.text(5)};
 }
 
 std::optional<qint64> UserStore::current_id() const
@@ -227,8 +226,8 @@ QString UserStore::set_remember(bool remember)
 bool UserStore::token_matches(const QString& token) const
 {
     const auto row = current_row();
-    return row && row->remember && !row->token_digest.isEmpty()
-           && row->token_digest == platform::token_digest(token);
+    return row && row->remember && !row->token_digest.isEmpty() &&
+           row->token_digest == platform::token_digest(token);
 }
 
 bool UserStore::modify(const UserChange& change)
@@ -254,7 +253,8 @@ bool UserStore::modify(const UserChange& change)
         values << *change.rights;
     }
     if (change.remember) {
-        assignments << "记住密码 = ?" << "令牌摘要 = ''";
+        assignments << "记住密码 = ?"
+                    << "令牌摘要 = ''";
         values << int(*change.remember);
     }
     if (assignments.isEmpty())
@@ -303,11 +303,10 @@ bool create_user_store(const QString& path, const QString& password, const QStri
     if (!db)
         return false;
     const bool written =
-        Statement(db, "BEGIN").run() && Statement(db, create_table_sql).run()
-        && Statement(db, "INSERT INTO 用户 (用户名, 密码, 权限) VALUES (?, ?, 1)",
-                     {admin_name, hash})
-               .run()
-        && Statement(db, "COMMIT").run();
+        Statement(db, "BEGIN").run() && Statement(db, create_table_sql).run() &&
+        Statement(db, "INSERT INTO 用户 (用户名, 密码, 权限) VALUES (?, ?, 1)", {admin_name, hash})
+            .run() &&
+        Statement(db, "COMMIT").run();
     sqlite3_close(db);
     if (!written)
         QFile::remove(path);

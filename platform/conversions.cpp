@@ -221,6 +221,30 @@ QString iso_datetime(const QDateTime& value)
 
 QDateTime parse_iso_datetime(const QString& text)
 {
+    // The ledger's own forms, "2012-04-05" and "2012-04-05 09:30:00", are read directly: a
+    // list of 100,000 rows reads as many dates.
+    const auto digits = [&text](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const qsizetype n = text.size();
+    if ((n == 10 || n == 19) && text[4] == u'-' && text[7] == u'-') {
+        const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+        if (n == 10 && date.isValid())
+            return QDateTime(date, QTime(0, 0));
+        if (n == 19 && date.isValid() && text[10] == u' ' && text[13] == u':'
+            && text[16] == u':') {
+            const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
+            if (time.isValid())
+                return QDateTime(date, time);
+        }
+    }
     return text_to_datetime(text);
 }
 

@@ -1,13 +1,15 @@
 #include "platform/database.h"
 
+#include <algorithm>
+
 #include "platform/conversions.h"
 #include "platform/sqlcipher_file.h"
 
+#include <sqlite3.h>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <memory>
 #include <utility>
-#include <sqlite3.h>
 
 namespace platform {
 
@@ -28,9 +30,13 @@ QString sqlite_error(sqlite3* db)
 // Column names match without regard to ASCII case, as the database's own names do.
 QString column_key(const QString& name)
 {
+    // Most names hold no ASCII capital (Chinese names): share them instead of copying.
+    const auto is_capital = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    if (std::none_of(name.cbegin(), name.cend(), is_capital))
+        return name;
     QString key = name;
     for (QChar& c : key) {
-        if (c >= u'A' && c <= u'Z')
+        if (is_capital(c))
             c = QChar(c.unicode() + (u'a' - u'A'));
     }
     return key;
@@ -46,27 +52,27 @@ int bind_value(sqlite3_stmt* statement, int index, const QVariant& value)
     if (value.isNull())
         return sqlite3_bind_null(statement, index);
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return sqlite3_bind_int64(statement, index, value.toBool() ? 1 : 0);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return sqlite3_bind_int64(statement, index, value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return sqlite3_bind_double(statement, index, value.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()),
-                                 SQLITE_TRANSIENT);
-    }
-    default:
-        break;
+        case QMetaType::Bool:
+            return sqlite3_bind_int64(statement, index, value.toBool() ? 1 : 0);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return sqlite3_bind_int64(statement, index, value.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(statement, index, value.toDouble());
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()),
+                                     SQLITE_TRANSIENT);
+        }
+        default:
+            break;
     }
     QString text;
     if (value.typeId() == QMetaType::QDate)
@@ -148,19 +154,19 @@ bool run(sqlite3* db, const QString& text, const QVariantList& values, QString* 
 QVariant column_value(sqlite3_stmt* statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
-    case SQLITE_TEXT:
-        return QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-            sqlite3_column_bytes(statement, column));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                          sqlite3_column_bytes(statement, column));
-    default:
-        return {};
+        case SQLITE_INTEGER:
+            return qlonglong(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(statement, column);
+        case SQLITE_TEXT:
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                sqlite3_column_bytes(statement, column));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                              sqlite3_column_bytes(statement, column));
+        default:
+            return {};
     }
 }
 
@@ -170,12 +176,11 @@ QString single_table_of(const QString& statement)
     static const QRegularExpression pattern(
         QStringLiteral(R"re(^\s*select\s.*?\sfrom\s+("[^"]+"|\[[^\]]+\]|`[^`]+`|[^\s,;()"\[`]+))re"
                        R"re(\s*(?:;?\s*$|(?:where|order|group|limit)\b))re"),
-        QRegularExpression::CaseInsensitiveOption
-            | QRegularExpression::DotMatchesEverythingOption);
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = pattern.match(statement);
     if (!match.hasMatch())
         return {};
-    const QString name = match.captured(1);
+    QString name = match.captured(1);
     const QChar opening = name.front();
     if (opening == u'"' || opening == u'[' || opening == u'`')
         return name.mid(1, name.size() - 2);
@@ -191,8 +196,7 @@ Connection::Connection() = default;
 Connection::~Connection()
 {
     close();
-    for (Recordset* recordset : attached_)
-        recordset->connection_ = nullptr;
+    for (Recordset* recordset : attached_) recordset->connection_ = nullptr;
 }
 
 bool Connection::open(const QString& path, const QString& password)
@@ -200,7 +204,7 @@ bool Connection::open(const QString& path, const QString& password)
     close();
     last_error_.clear();
     // An empty file is no ledger; SQLite would quietly turn it into a new database.
-    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) {
+    if (const QFileInfo file(path); file.isFile() && file.size() == 0) {
         last_error_ = QStringLiteral("file is not a database");
         return false;
     }
@@ -261,8 +265,7 @@ void Connection::forget(Recordset* recordset)
 
 void Connection::store_added_records()
 {
-    for (Recordset* recordset : attached_)
-        recordset->store();
+    for (Recordset* recordset : attached_) recordset->store();
 }
 
 // ---- Transaction ----
@@ -434,8 +437,8 @@ bool Recordset::store()
             marks.append(QStringLiteral("?"));
             bound.append(value);
         }
-        statement += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (")
-                     + marks.join(u',') + u')';
+        statement += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") +
+                     marks.join(u',') + u')';
     }
     return run(connection_->db_, statement, bound, &last_error_);
 }
@@ -465,16 +468,16 @@ QString Recordset::read_text(const QString& column) const
 {
     const QVariant v = value(column);
     switch (v.typeId()) {
-    case QMetaType::Double:
-        return number_to_text(v.toDouble());
-    case QMetaType::LongLong:
-        return QString::number(v.toLongLong());
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    default:
-        return {};
+        case QMetaType::Double:
+            return number_to_text(v.toDouble());
+        case QMetaType::LongLong:
+            return QString::number(v.toLongLong());
+        case QMetaType::QString:
+            return v.toString();
+        case QMetaType::QByteArray:
+            return QString::fromUtf8(v.toByteArray());
+        default:
+            return {};
     }
 }
 
@@ -482,13 +485,13 @@ double Recordset::read_number(const QString& column) const
 {
     const QVariant v = value(column);
     switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::LongLong:
-        return v.toDouble();
-    case QMetaType::QString:
-        return text_to_double(v.toString());
-    default:
-        return 0;
+        case QMetaType::Double:
+        case QMetaType::LongLong:
+            return v.toDouble();
+        case QMetaType::QString:
+            return text_to_double(v.toString());
+        default:
+            return 0;
     }
 }
 
@@ -496,14 +499,14 @@ int Recordset::read_integer(const QString& column) const
 {
     const QVariant v = value(column);
     switch (v.typeId()) {
-    case QMetaType::Double:
-        return int(qRound64(v.toDouble()));
-    case QMetaType::LongLong:
-        return int(v.toLongLong());
-    case QMetaType::QString:
-        return text_to_integer(v.toString());
-    default:
-        return 0;
+        case QMetaType::Double:
+            return int(qRound64(v.toDouble()));
+        case QMetaType::LongLong:
+            return int(v.toLongLong());
+        case QMetaType::QString:
+            return text_to_integer(v.toString());
+        default:
+            return 0;
     }
 }
 

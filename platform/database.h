@@ -65,7 +65,8 @@ private:
 };
 
 // The shared recordset. An open selects all rows at once; reads move over them. An added
-// record is stored no later than the next add, open or close (or store()).
+// record is stored no later than the next add, open or close (or store()), and before any
+// statement runs on its connection.
 class Recordset {
 public:
     Recordset();

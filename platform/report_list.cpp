@@ -150,8 +150,10 @@ void ReportListView::set_columns(const QStringList& titles, const QList<int>& wi
 
 int ReportListView::current_row() const
 {
+    // Keyboard focus alone gives the view a current index without selecting it; the list's
+    // current row is the one the user (or set_current_row) selected.
     const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() : -1;
+    return current.isValid() && selectionModel()->isRowSelected(current.row(), {}) ? current.row() : -1;
 }
 
 void ReportListView::set_current_row(int row)

@@ -20,7 +20,8 @@ public:
     int column_count() const;
     int row_count() const;
     void clear_rows();
-    // Inserts an empty row at `row` (0 .. row_count()); other positions are ignored.
+    // Inserts an empty row at `row` (0 .. row_count()); other positions are ignored. Appending
+    // is the cheap case; an insertion above moves the rows below it.
     void insert_row(int row);
     // Cells outside the rows and columns are ignored (set) or empty (read).
     void set_cell(int row, int column, const QString& text);
@@ -28,6 +29,7 @@ public:
     // Replaces every row at once (used by bulk fills and by sorting); a reset of the model, so
     // the view's current row is gone afterwards.
     void set_rows(std::vector<QStringList> rows);
+    // A row may hold fewer cells than there are columns: the missing ones are empty.
     const std::vector<QStringList>& rows() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -49,7 +51,7 @@ public:
     ReportListModel* list_model() const;
     // Columns with their titles and widths in pixels; column 0 left-aligned, the others right.
     void set_columns(const QStringList& titles, const QList<int>& widths);
-    // The current row, -1 when none.
+    // The current (selected) row, -1 when none. Focus alone makes no row current.
     int current_row() const;
     // Makes `row` current and selected; a row outside the list (such as -1) leaves none current.
     void set_current_row(int row);

@@ -1,11 +1,11 @@
 #include "platform/database.h"
 #include "support/ledger_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 
 using platform::Connection;
@@ -77,7 +77,8 @@ TEST_F(DatabaseTest, AddedRecordIsStoredNoLaterThanTheNextAddOpenOrClose)
         ASSERT_TRUE(added->add());
         added->write_text(QStringLiteral("维修项目"), name);
         trigger(added);
-        EXPECT_EQ(rows_in_file_with(QStringLiteral("维修项目表"), QStringLiteral("维修项目"), name), 1)
+        EXPECT_EQ(rows_in_file_with(QStringLiteral("维修项目表"), QStringLiteral("维修项目"), name),
+                  1)
             << name.toStdString();
     }
 }
@@ -94,22 +95,25 @@ TEST_F(DatabaseTest, RefusedRecordIsReportedAndNothingOfItIsStored)
         std::vector<std::pair<QString, QVariant>> values;
     };
     const std::vector<Case> cases = {
-        {"text longer than its column", QStringLiteral("维修记录表"),
+        {"text longer than its column",
+         QStringLiteral("维修记录表"),
          {{QStringLiteral("维修单号"), QStringLiteral("R-1")},
           {QStringLiteral("维修项目"), QString(256, u'x')}}},
-        {"integer outside 16 bits", QStringLiteral("维修记录表"),
+        {"integer outside 16 bits",
+         QStringLiteral("维修记录表"),
          {{QStringLiteral("维修单号"), QStringLiteral("R-1")}, {QStringLiteral("数量"), 40000}}},
-        {"second equal part name", QStringLiteral("配件名称表"),
+        {"second equal part name",
+         QStringLiteral("配件名称表"),
          {{QStringLiteral("配件名称"), QStringLiteral("屏幕")},
           {QStringLiteral("配件库存数量"), 9}}},
-        {"missing column", QStringLiteral("维修记录表"),
+        {"missing column",
+         QStringLiteral("维修记录表"),
          {{QStringLiteral("维修单号"), QStringLiteral("R-1")},
           {QStringLiteral("没有的列"), QStringLiteral("x")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int rows_before =
-            rows_in_file(QStringLiteral("SELECT * FROM ") + c.table);
+        const int rows_before = rows_in_file(QStringLiteral("SELECT * FROM ") + c.table);
         recordset.open_table(c.table);
         ASSERT_TRUE(recordset.add());
         for (const auto& [column, value] : c.values) {
@@ -136,6 +140,16 @@ TEST_F(DatabaseTest, AddReportsThatThePreviousRecordWasRefusedAndStartsTheNextOn
     EXPECT_EQ(rows_in_file(QStringLiteral("SELECT * FROM 维修记录表")), 1);
 }
 
+TEST_F(DatabaseTest, LaterWriteOfAColumnReplacesTheEarlierOne)
+{
+    recordset.open_table(QStringLiteral("员工信息表"));
+    recordset.add();
+    recordset.write_text(QStringLiteral("QQ"), QStringLiteral("10001"));
+    recordset.write_text(QStringLiteral("qq"), QStringLiteral("10002"));
+    ASSERT_TRUE(recordset.store()) << recordset.last_error().toStdString();
+    EXPECT_EQ(rows_in_file(QStringLiteral("SELECT * FROM 员工信息表 WHERE QQ = '10002'")), 1);
+}
+
 TEST_F(DatabaseTest, AddGoesToTheOneTableOfTheLastOpen)
 {
     struct Case {
@@ -144,7 +158,9 @@ TEST_F(DatabaseTest, AddGoesToTheOneTableOfTheLastOpen)
         bool adds;
     };
     const std::vector<Case> cases = {
-        {QStringLiteral("select * from 配件名称表 where 配件名称 = ?"), {QStringLiteral("x")}, true},
+        {QStringLiteral("select * from 配件名称表 where 配件名称 = ?"),
+         {QStringLiteral("x")},
+         true},
         {QStringLiteral("SELECT * FROM \"配件名称表\" ORDER BY 配件名称"), {}, true},
         {QStringLiteral("SELECT * FROM 配件名称表;"), {}, true},
         {QStringLiteral("SELECT * FROM 配件名称表, 维修项目表"), {}, false},
@@ -159,7 +175,7 @@ TEST_F(DatabaseTest, AddGoesToTheOneTableOfTheLastOpen)
         const QString part = QStringLiteral("part %1").arg(stored);
         EXPECT_EQ(recordset.add(), c.adds);
         recordset.write_text(QStringLiteral("配件名称"), part);
-        EXPECT_EQ(recordset.store(), true);
+        EXPECT_TRUE(recordset.store());
         EXPECT_EQ(rows_in_file_with(QStringLiteral("配件名称表"), QStringLiteral("配件名称"), part),
                   c.adds ? 1 : 0);
         stored += c.adds ? 1 : 0;
@@ -176,9 +192,11 @@ TEST_F(DatabaseTest, ValuesHoldingAQuoteTravelAsBoundParameters)
     ASSERT_TRUE(recordset.store()) << recordset.last_error().toStdString();
 
     const QString changed = QStringLiteral("O'Brien's; DROP TABLE 维修记录表");
-    EXPECT_TRUE(connection.execute(QStringLiteral("UPDATE 维修记录表 SET 备注 = ? WHERE 维修单号 = ?"),
-                                   {changed, QStringLiteral("O'1")}));
-    recordset.open(QStringLiteral("SELECT * FROM 维修记录表 WHERE 维修单号 = ?"), {QStringLiteral("O'1")});
+    EXPECT_TRUE(
+        connection.execute(QStringLiteral("UPDATE 维修记录表 SET 备注 = ? WHERE 维修单号 = ?"),
+                           {changed, QStringLiteral("O'1")}));
+    recordset.open(QStringLiteral("SELECT * FROM 维修记录表 WHERE 维修单号 = ?"),
+                   {QStringLiteral("O'1")});
     ASSERT_EQ(recordset.record_count(), 1);
     EXPECT_EQ(recordset.read_text(QStringLiteral("备注")), changed);
 }
@@ -249,7 +267,8 @@ TEST_F(DatabaseTest, ExecuteIsFalseOnAnyError)
     const std::vector<std::pair<QString, QVariantList>> cases = {
         {QStringLiteral("UPDATE 维修项目表 SET 维修项目 = 'x' WHERE"), {}},
         {QStringLiteral("DELETE FROM 没有的表"), {}},
-        {QStringLiteral("UPDATE 维修项目表 SET 维修项目 = ? WHERE 维修项目 = ?"), {QStringLiteral("x")}},
+        {QStringLiteral("UPDATE 维修项目表 SET 维修项目 = ? WHERE 维修项目 = ?"),
+         {QStringLiteral("x")}},
         {QStringLiteral("DELETE FROM 维修项目表"), {QStringLiteral("extra")}},
         {QStringLiteral("DELETE FROM 维修项目表; DELETE FROM 开支项目表"), {}},
     };
@@ -314,11 +333,13 @@ TEST_F(DatabaseTest, ColumnsAreFoundByAliasIgnoringAsciiCase)
     ASSERT_TRUE(connection.execute(
         QStringLiteral("INSERT INTO 配件名称表 (配件名称, 配件库存数量) VALUES (?, 5)"),
         {QStringLiteral("电池")}));
-    recordset.open(QStringLiteral("select 配件库存数量+2 AS 数量, 配件名称 AS PartName FROM 配件名称表"));
+    recordset.open(
+        QStringLiteral("select 配件库存数量+2 AS 数量, 配件名称 AS PartName FROM 配件名称表"));
     EXPECT_EQ(recordset.read_integer(QStringLiteral("数量")), 7);
     EXPECT_EQ(recordset.read_text(QStringLiteral("partname")), QStringLiteral("电池"));
     EXPECT_EQ(recordset.read_text(QStringLiteral("PARTNAME")), QStringLiteral("电池"));
-    EXPECT_EQ(recordset.column_names(), QStringList({QStringLiteral("数量"), QStringLiteral("PartName")}));
+    EXPECT_EQ(recordset.column_names(),
+              QStringList({QStringLiteral("数量"), QStringLiteral("PartName")}));
 }
 
 TEST_F(DatabaseTest, WalksEveryRowTheOpenSelected)

@@ -2,10 +2,10 @@
 #include "platform/database.h"
 #include "support/ledger_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using fixtally::test::test_ledger_password;
 using platform::Connection;
@@ -74,12 +74,12 @@ const std::vector<std::pair<QString, QStringList>> expected_tables = {
 TEST_F(LedgerSchemaTest, NewLedgerHoldsTheTwelveTablesInOrder)
 {
     QStringList expected_names;
-    for (const auto& table : expected_tables)
-        expected_names.append(table.first);
+    for (const auto& table : expected_tables) expected_names.append(table.first);
     EXPECT_EQ(fixtally::ledger_tables(), expected_names);
 
-    recordset.open(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                  "AND name NOT LIKE 'sqlite%' ORDER BY rowid"));
+    recordset.open(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                       "AND name NOT LIKE 'sqlite%' ORDER BY rowid"));
     QStringList stored_names;
     for (; !recordset.end_of_data(); recordset.next())
         stored_names.append(recordset.read_text(QStringLiteral("name")));
@@ -95,11 +95,11 @@ TEST_F(LedgerSchemaTest, NewLedgerHoldsTheTwelveTablesInOrder)
 TEST_F(LedgerSchemaTest, AppendedRecordHoldsTheDefaults)
 {
     const QStringList zero_by_default = {
-        QStringLiteral("数量"),     QStringLiteral("报价"),         QStringLiteral("维修成本"),
-        QStringLiteral("实收金额"), QStringLiteral("登记"),         QStringLiteral("开支金额"),
-        QStringLiteral("配件库存数量"), QStringLiteral("配件进货价"), QStringLiteral("入库数量"),
-        QStringLiteral("单价"),     QStringLiteral("总金额"),       QStringLiteral("领取数量"),
-        QStringLiteral("性别"),     QStringLiteral("年龄"),         QStringLiteral("维修金额"),
+        QStringLiteral("数量"),         QStringLiteral("报价"),         QStringLiteral("维修成本"),
+        QStringLiteral("实收金额"),     QStringLiteral("登记"),         QStringLiteral("开支金额"),
+        QStringLiteral("配件库存数量"), QStringLiteral("配件进货价"),   QStringLiteral("入库数量"),
+        QStringLiteral("单价"),         QStringLiteral("总金额"),       QStringLiteral("领取数量"),
+        QStringLiteral("性别"),         QStringLiteral("年龄"),         QStringLiteral("维修金额"),
         QStringLiteral("配件进货金额"), QStringLiteral("店铺利润估值"),
     };
     for (const auto& [table, columns] : expected_tables) {
@@ -165,15 +165,17 @@ TEST_F(LedgerSchemaTest, DatabaseRefusesWhatDoesNotFitItsColumn)
         {repair, shipped, -1, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.table + u'.' + c.column + u' ' + c.value.toString().left(20)).toStdString());
+        SCOPED_TRACE(
+            (c.table + u'.' + c.column + u' ' + c.value.toString().left(20)).toStdString());
         ASSERT_TRUE(connection.execute(QStringLiteral("DELETE FROM ") + c.table));
-        EXPECT_EQ(connection.execute(
-                      QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(c.table, c.column),
-                      {c.value}),
-                  c.accepted);
+        EXPECT_EQ(
+            connection.execute(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(c.table, c.column), {c.value}),
+            c.accepted);
         // The same limits hold for a change of a stored record.
         ASSERT_TRUE(connection.execute(QStringLiteral("DELETE FROM ") + c.table));
-        ASSERT_TRUE(connection.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(c.table)));
+        ASSERT_TRUE(
+            connection.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(c.table)));
         EXPECT_EQ(connection.execute(QStringLiteral("UPDATE %1 SET %2 = ?").arg(c.table, c.column),
                                      {c.value}),
                   c.accepted);
@@ -195,7 +197,8 @@ TEST_F(LedgerSchemaTest, OnlyThePartNameRefusesASecondEqualValue)
         EXPECT_EQ(connection.execute(insert, {QStringLiteral("2012年4月")}), second_accepted);
     }
     // A part without a name is refused too: a key holds no Null.
-    EXPECT_FALSE(connection.execute(QStringLiteral("INSERT INTO 配件名称表 (配件库存数量) VALUES (1)")));
+    EXPECT_FALSE(
+        connection.execute(QStringLiteral("INSERT INTO 配件名称表 (配件库存数量) VALUES (1)")));
 }
 
 TEST_F(LedgerSchemaTest, RecordKeysAreNumberedAndNeverReused)
@@ -275,12 +278,14 @@ TEST(OldFormatLedger, OpensAndReadsTheColumnsItLacksAsEmpty)
     EXPECT_EQ(recordset.read_number(QStringLiteral("报价")), 80.0);
 
     // The data upgrade adds a missing column with its default and limits.
-    const fixtally::LedgerColumn price{QStringLiteral("配件进货价"), fixtally::LedgerType::Currency};
-    ASSERT_TRUE(connection.execute(QStringLiteral("ALTER TABLE 配件名称表 ADD COLUMN ")
-                                   + fixtally::column_definition(price)));
+    const fixtally::LedgerColumn price{QStringLiteral("配件进货价"),
+                                       fixtally::LedgerType::Currency};
+    ASSERT_TRUE(connection.execute(QStringLiteral("ALTER TABLE 配件名称表 ADD COLUMN ") +
+                                   fixtally::column_definition(price)));
     recordset.open_table(QStringLiteral("配件名称表"));
     EXPECT_EQ(recordset.read_text(QStringLiteral("配件进货价")), QStringLiteral("0"));
-    EXPECT_FALSE(connection.execute(QStringLiteral("UPDATE 配件名称表 SET 配件进货价 = ?"), {1e15}));
+    EXPECT_FALSE(
+        connection.execute(QStringLiteral("UPDATE 配件名称表 SET 配件进货价 = ?"), {1e15}));
 }
 
 }  // namespace

@@ -120,8 +120,9 @@ TEST_F(ListSorting, HeaderClicksAlternateDirectionAcrossAllLists)
     // The flag is shared: the next click, on another list, sorts descending.
     click_header(second.get(), 1);
     EXPECT_EQ(first_column(*second), QStringList({"r2", "r0", "r1"}));
-    click_header(first.get(), 1);
-    EXPECT_EQ(first_column(*first), QStringList({"r2", "r0", "r1"}));
+    click_header(second.get(), 1);
+    EXPECT_EQ(first_column(*second), QStringList({"r1", "r0", "r2"}));
+    EXPECT_EQ(list_sort_flag, 1);
 }
 
 TEST_F(ListSorting, WholeRowsMoveWithTheirKey)

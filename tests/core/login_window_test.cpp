@@ -273,7 +273,10 @@ TEST_F(LoginWindowTest, PlaceholderWithoutMatchingTokenIsRefused)
 
     // Typing the placeholder's characters by hand is a typed password, not the token.
     login->ui->密码编辑框->clear();
-    QTest::keyClicks(login->ui->密码编辑框, remembered_password_placeholder());
+    for (QChar c : remembered_password_placeholder())
+        QTest::sendKeyEvent(QTest::Click, login->ui->密码编辑框, Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    ASSERT_EQ(login->ui->密码编辑框->text(), remembered_password_placeholder());
     QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
     EXPECT_EQ(folder.script.shown_messages.size(), 2u);
     EXPECT_EQ(current_user_rights, -1);

@@ -4,10 +4,10 @@
 #include "platform/sqlcipher_file.h"
 #include "support/user_store_fixture.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace fixtally {
 namespace {
@@ -28,10 +28,11 @@ RawSecrets read_raw_secrets(const QString& path, int record_number)
         return raw;
     sqlite3_stmt* stmt = nullptr;
     const char* sql = "SELECT 密码, 令牌摘要 FROM 用户 ORDER BY 序号 LIMIT 1 OFFSET ?";
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_bind_int(stmt, 1, record_number - 1) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW) {
-        raw.password = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_bind_int(stmt, 1, record_number - 1) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        raw.password =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         raw.token_digest =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
     }
@@ -74,8 +75,7 @@ protected:
     QStringList names_in_order()
     {
         QStringList names;
-        for (store.first(); !store.after_last(); store.skip())
-            names << store.name();
+        for (store.first(); !store.after_last(); store.skip()) names << store.name();
         return names;
     }
 
@@ -157,8 +157,8 @@ TEST_F(UserStoreTest, CreateRefusesAnExistingFileAndLeavesNothingWhenItFails)
     EXPECT_EQ(store.name(), QStringLiteral("admin"));
 
     const QString unreachable = dir.filePath(QStringLiteral("no-such-folder/password.edb"));
-    EXPECT_FALSE(create_user_store(unreachable, store_key, QStringLiteral("admin"),
-                                   QStringLiteral("pw")));
+    EXPECT_FALSE(
+        create_user_store(unreachable, store_key, QStringLiteral("admin"), QStringLiteral("pw")));
     EXPECT_FALSE(QFile::exists(unreachable));
 }
 
@@ -218,8 +218,8 @@ TEST_F(UserStoreTest, PasswordIsStoredOnlyAsAHash)
 
 TEST_F(UserStoreTest, SearchTestsFromTheCurrentRecordOnAndAMissStaysPut)
 {
-    make_store_with_names({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                           QStringLiteral("b")});
+    make_store_with_names(
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("b")});
 
     EXPECT_TRUE(store.search(named(QStringLiteral("b"))));
     EXPECT_EQ(store.current_record(), 2);
@@ -253,9 +253,12 @@ TEST_F(UserStoreTest, NamesAreKeptAndComparedExactly)
         QString typed;
         int found;  // record number, 0 for none
     } cases[] = {
-        {QStringLiteral("Admin"), 1},   {QStringLiteral("admin"), 0},
-        {QStringLiteral("Admin "), 0},  {QStringLiteral(" Admin"), 0},
-        {QStringLiteral(" 王 五 "), 2}, {QStringLiteral("王 五"), 0},
+        {QStringLiteral("Admin"), 1},
+        {QStringLiteral("admin"), 0},
+        {QStringLiteral("Admin "), 0},
+        {QStringLiteral(" Admin"), 0},
+        {QStringLiteral(" 王 五 "), 2},
+        {QStringLiteral("王 五"), 0},
         {QString(), 0},
     };
     for (const auto& c : cases) {
@@ -272,8 +275,8 @@ TEST_F(UserStoreTest, DeleteRowsRemovesARangeAndPurgeKeepsTheOrder)
                            QStringLiteral("d"), QStringLiteral("e")});
 
     ASSERT_TRUE(store.delete_rows(2, 2));
-    EXPECT_EQ(names_in_order(), (QStringList{QStringLiteral("a"), QStringLiteral("d"),
-                                             QStringLiteral("e")}));
+    EXPECT_EQ(names_in_order(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}));
     // Ranges outside the records delete nothing.
     EXPECT_TRUE(store.delete_rows(4, 1));
     EXPECT_TRUE(store.delete_rows(0, 1));
@@ -365,11 +368,11 @@ TEST_F(UserStoreTest, MarksCanBeClearedBySearchingFromTheFirstRecord)
 
 TEST_F(UserStoreTest, FixtureWritesUsersInOrderWithTheirTokens)
 {
-    const auto tokens = test::write_user_store(
-        path,
-        {{QStringLiteral("boss"), QStringLiteral("1"), 2, false},
-         {QStringLiteral("clerk"), QStringLiteral("2"), 3, true}},
-        store_key);
+    const auto tokens =
+        test::write_user_store(path,
+                               {{QStringLiteral("boss"), QStringLiteral("1"), 2, false},
+                                {QStringLiteral("clerk"), QStringLiteral("2"), 3, true}},
+                               store_key);
     ASSERT_TRUE(tokens.has_value());
     ASSERT_EQ(tokens->size(), 2);
     EXPECT_TRUE(tokens->at(0).isEmpty());

@@ -160,6 +160,7 @@ TEST_F(ReportListViewTest, IsAFlatReadOnlyFullRowSingleSelectionList)
 
 TEST_F(ReportListViewTest, CurrentRowIsMinusOneWithoutACurrentIndex)
 {
+    // The shown list has focus, which alone selects nothing.
     EXPECT_EQ(view->current_row(), -1);
 
     view->set_current_row(3);

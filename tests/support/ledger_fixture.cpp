@@ -30,8 +30,8 @@ bool create_old_format_ledger(const QString& path, const QString& password)
     std::vector<LedgerTable> tables = ledger_schema();
     for (LedgerTable& table : tables) {
         std::erase_if(table.columns, [&](const LedgerColumn& column) {
-            return std::ranges::find(added_later, std::pair(table.name, column.name))
-                   != added_later.end();
+            return std::ranges::find(added_later, std::pair(table.name, column.name)) !=
+                   added_later.end();
         });
     }
     return create_ledger_file(path, password, tables);

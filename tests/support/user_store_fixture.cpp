@@ -16,16 +16,16 @@ std::optional<QStringList> write_user_store(const QString& path,
     if (!store.open(path, store_password))
         return std::nullopt;
     if (users.empty())
-        return store.delete_rows(1, 1) && store.purge() ? std::optional(QStringList()) : std::nullopt;
+        return store.delete_rows(1, 1) && store.purge() ? std::optional(QStringList())
+                                                        : std::nullopt;
 
     QStringList tokens;
     for (std::size_t i = 0; i < users.size(); ++i) {
         const FixtureUser& user = users[i];
-        const bool written =
-            i == 0 ? store.go_to(1) && store.modify({.rights = user.rights})
-                   : store.append()
-                         && store.modify(
-                             {.name = user.name, .password = user.password, .rights = user.rights});
+        const bool written = i == 0 ? store.go_to(1) && store.modify({.rights = user.rights})
+                                    : store.append() && store.modify({.name = user.name,
+                                                                      .password = user.password,
+                                                                      .rights = user.rights});
         if (!written)
             return std::nullopt;
         const QString token = user.remember ? store.set_remember(true) : QString();
