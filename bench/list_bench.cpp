@@ -100,11 +100,15 @@ qint64 plain_read_ms(sqlite3* db, int* rows_read)
     int rows = 0;
     std::size_t bytes = 0;
     while (sqlite3_step(select) == SQLITE_ROW) {
+        // Every value is fetched, as a reader that shows it must: the text of the text
+        // columns, the number of the others.
         for (int column = 0; column < repair_columns.size(); ++column) {
-            if (sqlite3_column_type(select, column) == SQLITE_TEXT)
-                bytes += std::size_t(sqlite3_column_bytes(select, column));
-            else
+            if (sqlite3_column_type(select, column) == SQLITE_TEXT) {
+                const unsigned char* text = sqlite3_column_text(select, column);
+                bytes += std::size_t(sqlite3_column_bytes(select, column)) + (text ? 1 : 0);
+            } else {
                 bytes += std::size_t(sqlite3_column_double(select, column) != 0);
+            }
         }
         ++rows;
     }

@@ -39,8 +39,8 @@ void prepare_columns(ReportListView* list, const ListColumns& columns)
     const platform::ReportListModel* model = list->list_model();
     bool same = model->column_count() == columns.titles.size();
     for (int i = 0; same && i < columns.titles.size(); ++i)
-        same = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString()
-               == columns.titles[i];
+        same =
+            model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString() == columns.titles[i];
     if (!same)
         list->set_columns(columns.titles, columns.widths);
 }
@@ -53,20 +53,23 @@ void fill_list(ReportListView* list, const ListColumns& columns, Recordset& reco
     prepare_columns(list, columns);
     std::vector<QStringList> rows;
     rows.reserve(std::size_t(records.record_count()));
-    for (records.first(); !records.end_of_data(); records.next())
-        rows.push_back(cells(records));
+    for (records.first(); !records.end_of_data(); records.next()) rows.push_back(cells(records));
     list->list_model()->set_rows(std::move(rows));
 }
 
+// The ledger keeps dates as "2012-04-05", with " 09:30:00" only when a time is set. A plain
+// date is read straight from its text: a local date-time conversion per cell would dominate
+// the fill of a long list.
 QString date_cell(const Recordset& records, const QString& column)
 {
-    // Without a time of day this is the plain date text.
-    return platform::datetime_to_text(records.read_datetime(column));
-}
-
-QString number_cell(double value)
-{
-    return number_to_text(value);
+    const QString text = records.read_text(column);
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        const QStringView view(text);
+        const QDate date(view.left(4).toInt(), view.mid(5, 2).toInt(), view.mid(8, 2).toInt());
+        if (date.isValid())
+            return platform::date_to_text(date);
+    }
+    return platform::datetime_to_text(platform::parse_iso_datetime(text));
 }
 
 QString integer_cell(const Recordset& records, const QString& column)
@@ -113,8 +116,9 @@ Filter period_filter(const QString& column, int period)
     if (period == 0) {
         // Every dated record when no working year is set, as a match on nothing would.
         if (working_year.isEmpty())
-            return {column + QStringLiteral(" IS NOT NULL AND ") + column + QStringLiteral(" <> ''"),
-                    {}};
+            return {
+                column + QStringLiteral(" IS NOT NULL AND ") + column + QStringLiteral(" <> ''"),
+                {}};
         return {QStringLiteral("substr(") + column + QStringLiteral(", 1, 5) = ?"),
                 {working_year + u'-'}};
     }
@@ -150,9 +154,9 @@ void load_dated_module(const DatedModule& dated)
     if (period < 0 || period > 13)
         return;
     const Filter filter = period_filter(QString::fromUtf8(dated.date_column), period);
-    main_window()->店铺记录集.open(QStringLiteral("SELECT * FROM ")
-                                       + QString::fromUtf8(dated.table) + QStringLiteral(" WHERE ")
-                                       + filter.condition,
+    main_window()->店铺记录集.open(QStringLiteral("SELECT * FROM ") +
+                                       QString::fromUtf8(dated.table) + QStringLiteral(" WHERE ") +
+                                       filter.condition,
                                    filter.values);
     dated.load();
 }
@@ -197,8 +201,8 @@ void sum_month_amounts(Recordset& records)
 
 QStringList month_amount_cells()
 {
-    return {number_cell(period_expense_total), number_cell(period_repair_income),
-            number_cell(period_parts_purchase), number_cell(period_profit_estimate)};
+    return {number_to_text(period_expense_total), number_to_text(period_repair_income),
+            number_to_text(period_parts_purchase), number_to_text(period_profit_estimate)};
 }
 
 bool on_module(int module)
@@ -260,22 +264,22 @@ void load_expense_list()
         return;
     Recordset& records = window->店铺记录集;
     period_expense_total = 0;
-    fill_list(window->ui->日常开支列表,
-              {{"序号", "开支日期", "开支项目", "开支金额", "备注", "操作员"},
-               {50, 110, 200, 100, 250, 85}},
-              records, [](const Recordset& r) {
-                  const double amount = r.read_number(QStringLiteral("开支金额"));
-                  period_expense_total += amount;
-                  return QStringList{integer_cell(r, QStringLiteral("序号")),
-                                     date_cell(r, QStringLiteral("开支日期")),
-                                     r.read_text(QStringLiteral("开支项目")), number_cell(amount),
-                                     r.read_text(QStringLiteral("备注")),
-                                     r.read_text(QStringLiteral("操作员"))};
-              });
-    set_summary(*window, period_text(*window) + QStringLiteral("开支金额：")
-                             + number_to_text(period_expense_total) + yuan + separator
-                             + QStringLiteral("日常开支：共") + count_text(records)
-                             + QStringLiteral("条记录"));
+    fill_list(
+        window->ui->日常开支列表,
+        {{"序号", "开支日期", "开支项目", "开支金额", "备注", "操作员"},
+         {50, 110, 200, 100, 250, 85}},
+        records, [](const Recordset& r) {
+            const double amount = r.read_number(QStringLiteral("开支金额"));
+            period_expense_total += amount;
+            return QStringList{
+                integer_cell(r, QStringLiteral("序号")), date_cell(r, QStringLiteral("开支日期")),
+                r.read_text(QStringLiteral("开支项目")), number_to_text(amount),
+                r.read_text(QStringLiteral("备注")),     r.read_text(QStringLiteral("操作员"))};
+        });
+    set_summary(*window, period_text(*window) + QStringLiteral("开支金额：") +
+                             number_to_text(period_expense_total) + yuan + separator +
+                             QStringLiteral("日常开支：共") + count_text(records) +
+                             QStringLiteral("条记录"));
 }
 
 void load_repair_list()
@@ -295,27 +299,28 @@ void load_repair_list()
                   const double takings = r.read_number(QStringLiteral("实收金额"));
                   period_repair_cost += cost;
                   period_repair_income += takings;
-                  return QStringList{
-                      r.read_text(QStringLiteral("维修单号")),
-                      date_cell(r, QStringLiteral("维修日期")),
-                      r.read_text(QStringLiteral("维修项目")),
-                      r.read_text(QStringLiteral("规格型号")),
-                      integer_cell(r, QStringLiteral("数量")),
-                      number_cell(r.read_number(QStringLiteral("报价"))),
-                      number_cell(cost),
-                      number_cell(takings),
-                      r.read_yesno(QStringLiteral("登记")) ? QStringLiteral("已出货")
-                                                           : QStringLiteral("登记中"),
-                      r.read_text(QStringLiteral("联系人")),
-                      r.read_text(QStringLiteral("联系电话")),
-                      r.read_text(QStringLiteral("备注")),
-                      r.read_text(QStringLiteral("录入员"))};
+                  return QStringList{r.read_text(QStringLiteral("维修单号")),
+                                     date_cell(r, QStringLiteral("维修日期")),
+                                     r.read_text(QStringLiteral("维修项目")),
+                                     r.read_text(QStringLiteral("规格型号")),
+                                     integer_cell(r, QStringLiteral("数量")),
+                                     number_to_text(r.read_number(QStringLiteral("报价"))),
+                                     number_to_text(cost),
+                                     number_to_text(takings),
+                                     r.read_yesno(QStringLiteral("登记"))
+                                         ? QStringLiteral("已出货")
+                                         : QStringLiteral("登记中"),
+                                     r.read_text(QStringLiteral("联系人")),
+                                     r.read_text(QStringLiteral("联系电话")),
+                                     r.read_text(QStringLiteral("备注")),
+                                     r.read_text(QStringLiteral("录入员"))};
               });
-    set_summary(*window, period_text(*window) + QStringLiteral("维修成本金额：")
-                             + number_to_text(period_repair_cost) + yuan + separator
-                             + QStringLiteral("维修利润金额：") + number_to_text(period_repair_income)
-                             + yuan + separator + QStringLiteral("维修记录：共")
-                             + count_text(records) + QStringLiteral("条记录"));
+    set_summary(*window, period_text(*window) + QStringLiteral("维修成本金额：") +
+                             number_to_text(period_repair_cost) + yuan + separator +
+                             QStringLiteral("维修利润金额：") +
+                             number_to_text(period_repair_income) + yuan + separator +
+                             QStringLiteral("维修记录：共") + count_text(records) +
+                             QStringLiteral("条记录"));
 }
 
 void load_stockin_list()
@@ -335,15 +340,15 @@ void load_stockin_list()
                                      date_cell(r, QStringLiteral("入库日期")),
                                      r.read_text(QStringLiteral("配件名称")),
                                      integer_cell(r, QStringLiteral("入库数量")),
-                                     number_cell(r.read_number(QStringLiteral("单价"))),
-                                     number_cell(total),
+                                     number_to_text(r.read_number(QStringLiteral("单价"))),
+                                     number_to_text(total),
                                      r.read_text(QStringLiteral("录入员")),
                                      r.read_text(QStringLiteral("备注"))};
               });
-    set_summary(*window, period_text(*window) + QStringLiteral("配件进货金额：")
-                             + number_to_text(purchases) + yuan + separator
-                             + QStringLiteral("配件入库：共") + count_text(records)
-                             + QStringLiteral("条记录"));
+    set_summary(*window, period_text(*window) + QStringLiteral("配件进货金额：") +
+                             number_to_text(purchases) + yuan + separator +
+                             QStringLiteral("配件入库：共") + count_text(records) +
+                             QStringLiteral("条记录"));
 }
 
 void load_withdrawal_list()
@@ -364,8 +369,8 @@ void load_withdrawal_list()
                                      r.read_text(QStringLiteral("录入员")),
                                      r.read_text(QStringLiteral("备注"))};
               });
-    set_summary(*window, period_text(*window) + QStringLiteral("配件领取：共")
-                             + count_text(records) + QStringLiteral("条记录"));
+    set_summary(*window, period_text(*window) + QStringLiteral("配件领取：共") +
+                             count_text(records) + QStringLiteral("条记录"));
 }
 
 void load_profit_list()
@@ -380,7 +385,8 @@ void load_profit_list()
               records, [](const Recordset& r) {
                   // The amounts hold the last row's figures afterwards.
                   read_month_amounts(r);
-                  return QStringList{r.read_text(QStringLiteral("统计年月"))} + month_amount_cells();
+                  return QStringList{r.read_text(QStringLiteral("统计年月"))} +
+                         month_amount_cells();
               });
     profit_list_row = window->ui->盈利情况列表->list_model()->row_count();
     set_summary(*window, period_text(*window) + QStringLiteral("店铺利润统计情况表。"));
@@ -413,21 +419,23 @@ void load_stock_list()
     Recordset& records = window->店铺记录集;
     const bool shows_prices = current_user_rights == 1;
     double stock_value = 0;
-    fill_list(window->ui->配件库存列表,
-              {{"配件名称", "配件库存数量", "配件进货单价", "配件进货总金额"}, {300, 100, 180, 150}},
-              records, [&stock_value, shows_prices](const Recordset& r) {
-                  const int count = r.read_integer(QStringLiteral("配件库存数量"));
-                  const double price = r.read_number(QStringLiteral("配件进货价"));
-                  const double value = count * price;
-                  // Every group sees the stock's total value; only 管理员 sees prices.
-                  stock_value += value;
-                  return QStringList{r.read_text(QStringLiteral("配件名称")), QString::number(count),
-                                     shows_prices ? number_cell(price) : QString(),
-                                     shows_prices ? number_cell(value) : QString()};
-              });
-    set_summary(*window, QStringLiteral("配件库存：共") + count_text(records)
-                             + QStringLiteral("条记录") + separator
-                             + QStringLiteral("配件库存总金额：") + number_to_text(stock_value) + yuan);
+    fill_list(
+        window->ui->配件库存列表,
+        {{"配件名称", "配件库存数量", "配件进货单价", "配件进货总金额"}, {300, 100, 180, 150}},
+        records, [&stock_value, shows_prices](const Recordset& r) {
+            const int count = r.read_integer(QStringLiteral("配件库存数量"));
+            const double price = r.read_number(QStringLiteral("配件进货价"));
+            const double value = count * price;
+            // Every group sees the stock's total value; only 管理员 sees prices.
+            stock_value += value;
+            return QStringList{r.read_text(QStringLiteral("配件名称")), QString::number(count),
+                               shows_prices ? number_to_text(price) : QString(),
+                               shows_prices ? number_to_text(value) : QString()};
+        });
+    set_summary(*window, QStringLiteral("配件库存：共") + count_text(records) +
+                             QStringLiteral("条记录") + separator +
+                             QStringLiteral("配件库存总金额：") + number_to_text(stock_value) +
+                             yuan);
 }
 
 void load_contact_list()
@@ -460,8 +468,8 @@ void load_employee_list()
         return;
     Recordset& records = window->店铺记录集;
     fill_list(window->ui->员工信息列表,
-              {{"序号", "入职时间", "姓名", "职员分类", "性别", "年龄", "身份证号码", "住址", "学历",
-                "手机", "电话", "QQ", "邮箱", "录入员"},
+              {{"序号", "入职时间", "姓名", "职员分类", "性别", "年龄", "身份证号码", "住址",
+                "学历", "手机", "电话", "QQ", "邮箱", "录入员"},
                {40, 110, 100, 85, 50, 50, 150, 200, 60, 110, 110, 110, 200, 100}},
               records, [](const Recordset& r) {
                   return QStringList{integer_cell(r, QStringLiteral("序号")),

@@ -33,26 +33,51 @@ constexpr std::array<const char*, 5> plain_captions = {"添加...", "修改...",
                                                        "导出EXCEL表..."};
 
 constexpr std::array<ModuleState, module_count> module_states = {{
-    {"当前操作项目：日常开支", {on, on, on, on, on}, plain_captions,
-     {on, on, on, on, on, on, off}, true},
-    {"当前操作项目：维修记录", {on, on, on, on, on}, plain_captions,
-     {on, on, on, on, on, on, on}, true},
-    {"当前操作项目：盈利情况", {off, admin, off, off, on},
+    {"当前操作项目：日常开支",
+     {on, on, on, on, on},
+     plain_captions,
+     {on, on, on, on, on, on, off},
+     true},
+    {"当前操作项目：维修记录",
+     {on, on, on, on, on},
+     plain_captions,
+     {on, on, on, on, on, on, on},
+     true},
+    {"当前操作项目：盈利情况",
+     {off, admin, off, off, on},
      {"添加...", "统计...", "删除...", "查询...", "导出EXCEL表..."},
-     {on, off, off, off, off, on, off}, true},
-    {"当前操作项目：配件入库", {on, on, on, on, on}, plain_captions,
-     {on, on, on, on, on, on, off}, true},
-    {"当前操作项目：配件领取", {on, on, on, on, on}, plain_captions,
-     {on, on, on, on, on, on, off}, true},
-    {"当前操作项目：配件库存", {off, admin, off, on, on}, plain_captions,
-     {on, off, off, admin, on, on, off}, false},
-    {"当前操作项目：通迅录", {on, on, on, on, on}, plain_captions,
-     {on, on, on, on, on, on, off}, false},
-    {"当前操作项目：图表分析", {off, on, on, off, off},
+     {on, off, off, off, off, on, off},
+     true},
+    {"当前操作项目：配件入库",
+     {on, on, on, on, on},
+     plain_captions,
+     {on, on, on, on, on, on, off},
+     true},
+    {"当前操作项目：配件领取",
+     {on, on, on, on, on},
+     plain_captions,
+     {on, on, on, on, on, on, off},
+     true},
+    {"当前操作项目：配件库存",
+     {off, admin, off, on, on},
+     plain_captions,
+     {on, off, off, admin, on, on, off},
+     false},
+    {"当前操作项目：通迅录",
+     {on, on, on, on, on},
+     plain_captions,
+     {on, on, on, on, on, on, off},
+     false},
+    {"当前操作项目：图表分析",
+     {off, on, on, off, off},
      {"柱状图...", "饼形图...", "曲线图...", "待用...", "待用..."},
-     {off, off, off, off, off, off, off}, true},
-    {"当前操作项目：员工信息", {on, on, on, on, on}, plain_captions,
-     {on, on, on, on, on, on, off}, false},
+     {off, off, off, off, off, off, off},
+     true},
+    {"当前操作项目：员工信息",
+     {on, on, on, on, on},
+     plain_captions,
+     {on, on, on, on, on, on, off},
+     false},
 }};
 
 bool usable(Usable state)
@@ -63,9 +88,8 @@ bool usable(Usable state)
 // Modules whose period combo carries "今天".
 bool offers_today(int module)
 {
-    return module == module_expense || module == module_repair || module == module_stockin
-           || module == module_withdrawal || module == module_contact
-           || module == module_employee;
+    return module == module_expense || module == module_repair || module == module_stockin ||
+           module == module_withdrawal || module == module_contact || module == module_employee;
 }
 
 void mark_toolbar_button(MainWindow& window, int module)
@@ -88,10 +112,10 @@ void set_operation_buttons(Ui::MainWindow& ui, const ModuleState& state)
 
 void set_edit_entries(Ui::MainWindow& ui, const ModuleState& state)
 {
-    const std::array<QAction*, 7> entries = {
-        ui.action_print,      ui.action_edit_add,    ui.action_edit_delete,
-        ui.action_edit_modify, ui.action_edit_query, ui.action_edit_export,
-        ui.action_edit_print_slip};
+    const std::array<QAction*, 7> entries = {ui.action_print,          ui.action_edit_add,
+                                             ui.action_edit_delete,    ui.action_edit_modify,
+                                             ui.action_edit_query,     ui.action_edit_export,
+                                             ui.action_edit_print_slip};
     for (std::size_t i = 0; i < entries.size(); ++i)
         entries[i]->setEnabled(usable(state.entries[i]));
 }
@@ -146,8 +170,8 @@ void fill_period_combo()
     combo->clear();
     combo->addItem(QStringLiteral("全年"));
     for (int month = 1; month <= 12; ++month)
-        combo->addItem(working_year + QStringLiteral("年") + QString::number(month)
-                       + QStringLiteral("月"));
+        combo->addItem(working_year + QStringLiteral("年") + QString::number(month) +
+                       QStringLiteral("月"));
     combo->setCurrentIndex(platform::today().month());
     if (offers_today(current_module()))
         combo->addItem(QStringLiteral("今天"));

@@ -25,9 +25,9 @@ double sum_in_month(const QString& table, const QString& date_column, const QStr
     platform::Recordset* records = shared_records();
     if (!records)
         return 0;
-    records->open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
-                      + date_column + QStringLiteral(" >= ? AND ") + date_column
-                      + QStringLiteral(" <= ?"),
+    records->open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
+                      date_column + QStringLiteral(" >= ? AND ") + date_column +
+                      QStringLiteral(" <= ?"),
                   {month_first_day, month_last_day});
     double sum = 0;
     for (records->first(); !records->end_of_data(); records->next())
@@ -70,12 +70,12 @@ void set_month_range(int month)
 
 void sum_month_figures()
 {
-    period_expense_total =
-        sum_in_month(QStringLiteral("日常开支表"), QStringLiteral("开支日期"), QStringLiteral("开支金额"));
-    period_repair_income =
-        sum_in_month(QStringLiteral("维修记录表"), QStringLiteral("维修日期"), QStringLiteral("实收金额"));
-    period_parts_purchase =
-        sum_in_month(QStringLiteral("配件入库表"), QStringLiteral("入库日期"), QStringLiteral("总金额"));
+    period_expense_total = sum_in_month(QStringLiteral("日常开支表"), QStringLiteral("开支日期"),
+                                        QStringLiteral("开支金额"));
+    period_repair_income = sum_in_month(QStringLiteral("维修记录表"), QStringLiteral("维修日期"),
+                                        QStringLiteral("实收金额"));
+    period_parts_purchase = sum_in_month(QStringLiteral("配件入库表"), QStringLiteral("入库日期"),
+                                         QStringLiteral("总金额"));
     // Parts purchases are not subtracted: the estimate is the takings less the expenses.
     period_profit_estimate = period_repair_income - period_expense_total;
 }
@@ -96,7 +96,8 @@ void ensure_month_row()
     platform::Recordset* records = shared_records();
     if (!records)
         return;
-    records->open(QStringLiteral("SELECT * FROM 盈利情况表 WHERE 统计年月 = ?"), {profit_month_key});
+    records->open(QStringLiteral("SELECT * FROM 盈利情况表 WHERE 统计年月 = ?"),
+                  {profit_month_key});
     if (records->record_count() != 0)
         return;
     open_profit_table();

@@ -76,18 +76,18 @@ void show_chart(Chart chart)
     ui.销售记录组合框->setVisible(chart != Chart::line);
     ui.标签2->setVisible(chart != Chart::line);
     switch (chart) {
-    case Chart::bar:
-        record_window_mode = QStringLiteral("柱状图");
-        refresh_current_module_list();
-        break;
-    case Chart::pie:
-        record_window_mode = QStringLiteral("饼形图");
-        refresh_current_module_list();
-        break;
-    case Chart::line:
-        record_window_mode = QStringLiteral("曲线图");
-        draw_profit_chart();
-        break;
+        case Chart::bar:
+            record_window_mode = QStringLiteral("柱状图");
+            refresh_current_module_list();
+            break;
+        case Chart::pie:
+            record_window_mode = QStringLiteral("饼形图");
+            refresh_current_module_list();
+            break;
+        case Chart::line:
+            record_window_mode = QStringLiteral("曲线图");
+            draw_profit_chart();
+            break;
     }
 }
 
@@ -132,14 +132,29 @@ void operation_delete()
     if (!main_window())
         return;
     switch (current_module()) {
-    case module_expense: delete_expense_record(); break;
-    case module_repair: delete_repair_record(); break;
-    case module_stockin: delete_stockin_record(); break;
-    case module_withdrawal: delete_withdrawal_record(); break;
-    case module_contact: delete_contact_record(); break;
-    case module_employee: delete_employee_record(); break;
-    case module_chart: show_chart(Chart::line); break;
-    default: break;
+        case module_expense:
+            delete_expense_record();
+            break;
+        case module_repair:
+            delete_repair_record();
+            break;
+        case module_stockin:
+            delete_stockin_record();
+            break;
+        case module_withdrawal:
+            delete_withdrawal_record();
+            break;
+        case module_contact:
+            delete_contact_record();
+            break;
+        case module_employee:
+            delete_employee_record();
+            break;
+        case module_chart:
+            show_chart(Chart::line);
+            break;
+        default:
+            break;
     }
 }
 
@@ -148,14 +163,29 @@ void operation_query()
     if (!main_window())
         return;
     switch (current_module()) {
-    case module_expense: open_expense_query_window(); break;
-    case module_repair: open_repair_query_window(); break;
-    case module_stockin: open_stockin_query_window(); break;
-    case module_withdrawal: open_withdrawal_query_window(); break;
-    case module_stock: open_stock_query_window(); break;
-    case module_contact: open_contact_query_window(); break;
-    case module_employee: open_employee_query_window(); break;
-    default: break;
+        case module_expense:
+            open_expense_query_window();
+            break;
+        case module_repair:
+            open_repair_query_window();
+            break;
+        case module_stockin:
+            open_stockin_query_window();
+            break;
+        case module_withdrawal:
+            open_withdrawal_query_window();
+            break;
+        case module_stock:
+            open_stock_query_window();
+            break;
+        case module_contact:
+            open_contact_query_window();
+            break;
+        case module_employee:
+            open_employee_query_window();
+            break;
+        default:
+            break;
     }
 }
 
@@ -164,15 +194,32 @@ void operation_export()
     if (!main_window())
         return;
     switch (current_module()) {
-    case module_expense: export_expense_list_xls(); break;
-    case module_repair: export_repair_list_xls(); break;
-    case module_profit: export_profit_list_xls(); break;
-    case module_stockin: export_stockin_list_xls(); break;
-    case module_withdrawal: export_withdrawal_list_xls(); break;
-    case module_stock: export_stock_list_xls(); break;
-    case module_contact: export_contact_list_xls(); break;
-    case module_employee: export_employee_list_xls(); break;
-    default: break;
+        case module_expense:
+            export_expense_list_xls();
+            break;
+        case module_repair:
+            export_repair_list_xls();
+            break;
+        case module_profit:
+            export_profit_list_xls();
+            break;
+        case module_stockin:
+            export_stockin_list_xls();
+            break;
+        case module_withdrawal:
+            export_withdrawal_list_xls();
+            break;
+        case module_stock:
+            export_stock_list_xls();
+            break;
+        case module_contact:
+            export_contact_list_xls();
+            break;
+        case module_employee:
+            export_employee_list_xls();
+            break;
+        default:
+            break;
     }
 }
 

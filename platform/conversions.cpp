@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -81,9 +82,24 @@ QStringView leading_number(QStringView text)
     return text.left(i);
 }
 
+// 2012年4月5日, built in one go: lists show a date in every row.
 QString date_part(const QDate& date)
 {
-    return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+    char16_t text[32];
+    int size = 0;
+    const auto put_number = [&](int value) {
+        char digits[12];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        for (const char* c = digits; c < end; ++c)
+            text[size++] = char16_t(*c);
+    };
+    put_number(date.year());
+    text[size++] = u'年';
+    put_number(date.month());
+    text[size++] = u'月';
+    put_number(date.day());
+    text[size++] = u'日';
+    return QString(reinterpret_cast<const QChar*>(text), size);
 }
 
 int captured_number(const QRegularExpressionMatch& match, const QString& name)
@@ -99,6 +115,15 @@ QString number_to_text(double value)
         return QString::number(value);
     if (value == 0)
         return QStringLiteral("0");  // also for -0
+
+    // Most amounts: "%.13g" already is the shortest form without an exponent.
+    if (const double magnitude = std::fabs(value); magnitude >= 1e-4 && magnitude < 1e13) {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::general, 13).ptr;
+        if (std::find(buffer, end, 'e') == end)
+            return QString::fromLatin1(buffer, end - buffer);
+    }
 
     // Rounded to 13 significant digits: "d.dddddddddddde±x".
     char buffer[64];

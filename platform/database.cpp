@@ -151,25 +151,6 @@ bool run(sqlite3* db, const QString& text, const QVariantList& values, QString* 
     return true;
 }
 
-QVariant column_value(sqlite3_stmt* statement, int column)
-{
-    switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_INTEGER:
-            return qlonglong(sqlite3_column_int64(statement, column));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(statement, column);
-        case SQLITE_TEXT:
-            return QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                sqlite3_column_bytes(statement, column));
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                              sqlite3_column_bytes(statement, column));
-        default:
-            return {};
-    }
-}
-
 // The table a new record goes to: the one table after FROM of a plain SELECT, else empty.
 QString single_table_of(const QString& statement)
 {
@@ -347,11 +328,9 @@ bool Recordset::open(const QString& statement, const QVariantList& values)
     }
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        std::vector<QVariant> row;
-        row.reserve(std::size_t(column_count));
         for (int column = 0; column < column_count; ++column)
-            row.push_back(column_value(raw, column));
-        rows_.push_back(std::move(row));
+            cells_.push_back(read_cell(raw, column));
+        ++row_count_;
     }
     if (rc != SQLITE_DONE) {
         last_error_ = sqlite_error(db);
@@ -466,48 +445,44 @@ void Recordset::write_value(const QString& column, const QVariant& value)
 
 QString Recordset::read_text(const QString& column) const
 {
-    const QVariant v = value(column);
-    switch (v.typeId()) {
-        case QMetaType::Double:
-            return number_to_text(v.toDouble());
-        case QMetaType::LongLong:
-            return QString::number(v.toLongLong());
-        case QMetaType::QString:
-            return v.toString();
-        case QMetaType::QByteArray:
-            return QString::fromUtf8(v.toByteArray());
-        default:
-            return {};
+    const Cell* c = cell(column);
+    if (!c)
+        return {};
+    switch (c->kind) {
+        case Cell::Kind::real: return number_to_text(c->real);
+        case Cell::Kind::integer: return QString::number(c->integer);
+        case Cell::Kind::text: return c->text;
+        case Cell::Kind::null: break;
     }
+    return {};
 }
 
 double Recordset::read_number(const QString& column) const
 {
-    const QVariant v = value(column);
-    switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::LongLong:
-            return v.toDouble();
-        case QMetaType::QString:
-            return text_to_double(v.toString());
-        default:
-            return 0;
+    const Cell* c = cell(column);
+    if (!c)
+        return 0;
+    switch (c->kind) {
+        case Cell::Kind::real: return c->real;
+        case Cell::Kind::integer: return double(c->integer);
+        case Cell::Kind::text: return text_to_double(c->text);
+        case Cell::Kind::null: break;
     }
+    return 0;
 }
 
 int Recordset::read_integer(const QString& column) const
 {
-    const QVariant v = value(column);
-    switch (v.typeId()) {
-        case QMetaType::Double:
-            return int(qRound64(v.toDouble()));
-        case QMetaType::LongLong:
-            return int(v.toLongLong());
-        case QMetaType::QString:
-            return text_to_integer(v.toString());
-        default:
-            return 0;
+    const Cell* c = cell(column);
+    if (!c)
+        return 0;
+    switch (c->kind) {
+        case Cell::Kind::real: return int(qRound64(c->real));
+        case Cell::Kind::integer: return int(c->integer);
+        case Cell::Kind::text: return text_to_integer(c->text);
+        case Cell::Kind::null: break;
     }
+    return 0;
 }
 
 bool Recordset::read_yesno(const QString& column) const
@@ -517,10 +492,10 @@ bool Recordset::read_yesno(const QString& column) const
 
 QDateTime Recordset::read_datetime(const QString& column) const
 {
-    const QVariant v = value(column);
-    if (v.typeId() != QMetaType::QString)
+    const Cell* c = cell(column);
+    if (!c || c->kind != Cell::Kind::text)
         return {};
-    return parse_iso_datetime(v.toString());
+    return parse_iso_datetime(c->text);
 }
 
 void Recordset::first()
@@ -530,18 +505,18 @@ void Recordset::first()
 
 void Recordset::next()
 {
-    if (current_ < rows_.size())
+    if (current_ < row_count_)
         ++current_;
 }
 
 int Recordset::record_count() const
 {
-    return int(rows_.size());
+    return int(row_count_);
 }
 
 bool Recordset::end_of_data() const
 {
-    return current_ >= rows_.size();
+    return current_ >= row_count_;
 }
 
 QStringList Recordset::column_names() const
@@ -549,14 +524,45 @@ QStringList Recordset::column_names() const
     return columns_;
 }
 
-QVariant Recordset::value(const QString& column) const
+Recordset::Cell Recordset::read_cell(sqlite3_stmt* statement, int column)
+{
+    Cell c;
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            c.kind = Cell::Kind::integer;
+            c.integer = sqlite3_column_int64(statement, column);
+            break;
+        case SQLITE_FLOAT:
+            c.kind = Cell::Kind::real;
+            c.real = sqlite3_column_double(statement, column);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            c.kind = Cell::Kind::text;
+            c.text = QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                sqlite3_column_bytes(statement, column));
+            break;
+        default:
+            break;
+    }
+    return c;
+}
+
+const Recordset::Cell* Recordset::cell(const QString& column) const
 {
     if (end_of_data())
-        return {};
+        return nullptr;
+    const std::size_t row_start = current_ * std::size_t(columns_.size());
+    // The exact name first, by a plain scan: it is how the program names its columns, and a
+    // list of 100,000 rows reads a million cells (hashing each name costs more than this).
+    for (qsizetype i = 0; i < columns_.size(); ++i)
+        if (columns_[i] == column)
+            return &cells_[row_start + std::size_t(i)];
     const auto found = column_index_.constFind(column_key(column));
     if (found == column_index_.constEnd())
-        return {};
-    return rows_[current_][std::size_t(*found)];
+        return nullptr;
+    return &cells_[row_start + std::size_t(*found)];
 }
 
 void Recordset::clear_rows()
@@ -564,7 +570,8 @@ void Recordset::clear_rows()
     table_.clear();
     columns_.clear();
     column_index_.clear();
-    rows_.clear();
+    cells_.clear();
+    row_count_ = 0;
     current_ = 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -114,7 +115,17 @@ public:
 
 private:
     friend class Connection;
-    QVariant value(const QString& column) const;
+    // One selected value, kept in its storage class (blobs are kept as text).
+    struct Cell {
+        enum class Kind : quint8 { null, integer, real, text };
+        Kind kind = Kind::null;
+        qint64 integer = 0;
+        double real = 0;
+        QString text;
+    };
+    static Cell read_cell(sqlite3_stmt* statement, int column);
+    // The current record's cell of `column`, nullptr when there is none.
+    const Cell* cell(const QString& column) const;
     void write_value(const QString& column, const QVariant& value);
     void clear_rows();
 
@@ -122,7 +133,8 @@ private:
     QString table_;  // the table an add goes to; empty when the open had none
     QStringList columns_;
     QHash<QString, int> column_index_;  // ASCII-lowercased name -> column
-    std::vector<std::vector<QVariant>> rows_;
+    std::vector<Cell> cells_;  // row after row, columns_.size() cells each
+    std::size_t row_count_ = 0;
     std::size_t current_ = 0;
     bool adding_ = false;
     std::vector<std::pair<QString, QVariant>> pending_;

@@ -1,6 +1,6 @@
+#include "core/module_switch.h"
 #include "core/globals.h"
 #include "core/main_window.h"
-#include "core/module_switch.h"
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 
@@ -19,8 +19,7 @@ using test::MainWindowSetup;
 QStringList combo_items(const QComboBox* combo)
 {
     QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
     return items;
 }
 
@@ -34,11 +33,10 @@ QStringList month_items(const QString& year)
 
 QAction* module_entry(Ui::MainWindow& ui, int module)
 {
-    const std::array<QAction*, 9> entries = {ui.action_module_0, ui.action_module_1,
-                                             ui.action_module_2, ui.action_module_3,
-                                             ui.action_module_4, ui.action_module_5,
-                                             ui.action_module_6, ui.action_module_7,
-                                             ui.action_module_8};
+    const std::array<QAction*, 9> entries = {
+        ui.action_module_0, ui.action_module_1, ui.action_module_2,
+        ui.action_module_3, ui.action_module_4, ui.action_module_5,
+        ui.action_module_6, ui.action_module_7, ui.action_module_8};
     return entries[std::size_t(module)];
 }
 
@@ -47,8 +45,8 @@ QAction* module_entry(Ui::MainWindow& ui, int module)
 struct ModuleCase {
     int module;
     QString status;
-    QStringList captions;      // 添加, 修改, 删除, 查询, 导出 buttons
-    QList<bool> buttons;       // their usable states
+    QStringList captions;  // 添加, 修改, 删除, 查询, 导出 buttons
+    QList<bool> buttons;   // their usable states
     // "打印...", "添加(&C)...", "删除(&D)...", "修改(&V)...", "查询(&F)...", "导出EXCEL表(&W)...",
     // "打印凭条(&P)..."
     QList<bool> entries;
@@ -90,12 +88,13 @@ TEST_P(ModuleStateTest, MenuEntrySetsTheWholeFrame)
         EXPECT_EQ(buttons[i]->text(), c.captions[qsizetype(i)]) << "button " << i;
         EXPECT_EQ(buttons[i]->isEnabled(), c.buttons[qsizetype(i)]) << "button " << i;
     }
-    const std::array<QAction*, 7> entries = {ui.action_print,       ui.action_edit_add,
-                                             ui.action_edit_delete, ui.action_edit_modify,
-                                             ui.action_edit_query,  ui.action_edit_export,
+    const std::array<QAction*, 7> entries = {ui.action_print,          ui.action_edit_add,
+                                             ui.action_edit_delete,    ui.action_edit_modify,
+                                             ui.action_edit_query,     ui.action_edit_export,
                                              ui.action_edit_print_slip};
     for (std::size_t i = 0; i < entries.size(); ++i)
-        EXPECT_EQ(entries[i]->isEnabled(), c.entries[qsizetype(i)]) << entries[i]->text().toStdString();
+        EXPECT_EQ(entries[i]->isEnabled(), c.entries[qsizetype(i)])
+            << entries[i]->text().toStdString();
 
     EXPECT_EQ(ui.销售记录组合框->isVisible(), c.period_shown);
     EXPECT_EQ(ui.标签2->isVisible(), c.period_shown);
@@ -111,21 +110,37 @@ INSTANTIATE_TEST_SUITE_P(
     AllModules, ModuleStateTest,
     ::testing::Values(
         ModuleCase{0, "当前操作项目：日常开支", plain, all5, edit_without_slip, true, true},
-        ModuleCase{1, "当前操作项目：维修记录", plain, all5, {true, true, true, true, true, true, true},
-                   true, true},
-        ModuleCase{2, "当前操作项目：盈利情况",
+        ModuleCase{1,
+                   "当前操作项目：维修记录",
+                   plain,
+                   all5,
+                   {true, true, true, true, true, true, true},
+                   true,
+                   true},
+        ModuleCase{2,
+                   "当前操作项目：盈利情况",
                    {"添加...", "统计...", "删除...", "查询...", "导出EXCEL表..."},
                    {false, true, false, false, true},
-                   {true, false, false, false, false, true, false}, true, false},
+                   {true, false, false, false, false, true, false},
+                   true,
+                   false},
         ModuleCase{3, "当前操作项目：配件入库", plain, all5, edit_without_slip, true, true},
         ModuleCase{4, "当前操作项目：配件领取", plain, all5, edit_without_slip, true, true},
-        ModuleCase{5, "当前操作项目：配件库存", plain, {false, true, false, true, true},
-                   {true, false, false, true, true, true, false}, false, false},
+        ModuleCase{5,
+                   "当前操作项目：配件库存",
+                   plain,
+                   {false, true, false, true, true},
+                   {true, false, false, true, true, true, false},
+                   false,
+                   false},
         ModuleCase{6, "当前操作项目：通迅录", plain, all5, edit_without_slip, false, true},
-        ModuleCase{7, "当前操作项目：图表分析",
+        ModuleCase{7,
+                   "当前操作项目：图表分析",
                    {"柱状图...", "饼形图...", "曲线图...", "待用...", "待用..."},
                    {false, true, true, false, false},
-                   {false, false, false, false, false, false, false}, true, false},
+                   {false, false, false, false, false, false, false},
+                   true,
+                   false},
         ModuleCase{8, "当前操作项目：员工信息", plain, all5, edit_without_slip, false, true}));
 
 // ---- What depends on the user group ----
@@ -153,11 +168,11 @@ TEST_P(ModuleGroupTest, StatisticsAndStockEditAreForAdministratorsOnly)
     EXPECT_FALSE(window->ui->销售记录删除->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, ModuleGroupTest,
-                         ::testing::Values(GroupCase{1, 2, true, false}, GroupCase{2, 2, false, false},
-                                           GroupCase{4, 2, false, false}, GroupCase{1, 5, true, true},
-                                           GroupCase{2, 5, false, false},
-                                           GroupCase{3, 5, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Groups, ModuleGroupTest,
+    ::testing::Values(GroupCase{1, 2, true, false}, GroupCase{2, 2, false, false},
+                      GroupCase{4, 2, false, false}, GroupCase{1, 5, true, true},
+                      GroupCase{2, 5, false, false}, GroupCase{3, 5, false, false}));
 
 // ---- Charts, toolbar and period combo ----
 

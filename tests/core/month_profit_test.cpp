@@ -1,6 +1,6 @@
+#include "core/month_profit.h"
 #include "core/globals.h"
 #include "core/main_window.h"
-#include "core/month_profit.h"
 #include "support/main_window_fixture.h"
 
 namespace fixtally {
@@ -42,7 +42,8 @@ protected:
         const QStringList estimates = column_texts(table, QStringLiteral("店铺利润估值"));
         QStringList rows;
         for (qsizetype i = 0; i < keys.size(); ++i)
-            rows << QStringList{keys[i], expenses[i], takings[i], purchases[i], estimates[i]}.join(u' ');
+            rows << QStringList{keys[i], expenses[i], takings[i], purchases[i], estimates[i]}.join(
+                u' ');
         return rows;
     }
 };
@@ -93,8 +94,8 @@ TEST_F(MonthProfitTest, AnExistingRowIsRecomputedNotDuplicated)
 
 TEST_F(MonthProfitTest, WorkingYearNotTodaysYearGivesThatYearsMonth)
 {
-    prepare({.working_year = QStringLiteral("2023"),
-             .now = QDateTime(QDate(2024, 3, 9), QTime(8, 0))});
+    prepare(
+        {.working_year = QStringLiteral("2023"), .now = QDateTime(QDate(2024, 3, 9), QTime(8, 0))});
     expense(QStringLiteral("2023-03-31"), 40);
     expense(QStringLiteral("2024-03-09"), 1000);
     ASSERT_FALSE(HasFailure());

@@ -1,7 +1,7 @@
+#include "core/operation_dispatch.h"
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/module_switch.h"
-#include "core/operation_dispatch.h"
 #include "platform/message_box.h"
 #include "platform/report_list.h"
 #include "support/main_window_fixture.h"
@@ -25,15 +25,24 @@ using test::MainWindowSetup;
 platform::ReportListView* list_of(Ui::MainWindow& ui, int module)
 {
     switch (module) {
-    case module_expense: return ui.日常开支列表;
-    case module_repair: return ui.维修记录列表;
-    case module_profit: return ui.盈利情况列表;
-    case module_stockin: return ui.配件入库列表;
-    case module_withdrawal: return ui.配件领取列表;
-    case module_stock: return ui.配件库存列表;
-    case module_contact: return ui.通讯录列表;
-    case module_employee: return ui.员工信息列表;
-    default: return nullptr;
+        case module_expense:
+            return ui.日常开支列表;
+        case module_repair:
+            return ui.维修记录列表;
+        case module_profit:
+            return ui.盈利情况列表;
+        case module_stockin:
+            return ui.配件入库列表;
+        case module_withdrawal:
+            return ui.配件领取列表;
+        case module_stock:
+            return ui.配件库存列表;
+        case module_contact:
+            return ui.通讯录列表;
+        case module_employee:
+            return ui.员工信息列表;
+        default:
+            return nullptr;
     }
 }
 
@@ -54,8 +63,8 @@ protected:
     {
         prepare(setup);
         const QVariant day = QStringLiteral("2012-03-05");
-        EXPECT_TRUE(insert_row(QStringLiteral("日常开支表"),
-                               {{QStringLiteral("开支日期"), day}, {QStringLiteral("开支金额"), 30.0}}));
+        EXPECT_TRUE(insert_row(QStringLiteral("日常开支表"), {{QStringLiteral("开支日期"), day},
+                                                              {QStringLiteral("开支金额"), 30.0}}));
         EXPECT_TRUE(insert_row(QStringLiteral("维修记录表"),
                                {{QStringLiteral("维修单号"), QStringLiteral("WX1")},
                                 {QStringLiteral("维修日期"), day}}));
@@ -155,7 +164,8 @@ struct StockCase {
     bool explains;
 };
 
-class StockDoubleClickTest : public DispatchTest, public ::testing::WithParamInterface<StockCase> {};
+class StockDoubleClickTest : public DispatchTest,
+                             public ::testing::WithParamInterface<StockCase> {};
 
 TEST_P(StockDoubleClickTest, OnlyAdministratorsReachTheStockEdit)
 {
@@ -183,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, StockDoubleClickTest,
 
 struct ChartCase {
     const char* name;
-    int button;  // 0 柱状图, 1 饼形图, 2 曲线图
+    int button;                   // 0 柱状图, 1 饼形图, 2 曲线图
     std::array<bool, 3> charts;   // bar, pie, line shown
     std::array<bool, 5> buttons;  // the five buttons usable
     bool period_shown;
@@ -225,16 +235,31 @@ TEST_P(ChartButtonTest, SwitchesTheChartOnShow)
     EXPECT_TRUE(script.shown_messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Charts, ChartButtonTest,
-    ::testing::Values(
-        ChartCase{"Bar", 0, {true, false, false}, {false, true, true, false, false}, true, "柱状图",
-                  true},
-        ChartCase{"Pie", 1, {false, true, false}, {true, false, true, false, false}, true, "饼形图",
-                  true},
-        ChartCase{"Line", 2, {false, false, true}, {true, true, false, false, false}, false,
-                  "曲线图", false}),
-    [](const ::testing::TestParamInfo<ChartCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Charts, ChartButtonTest,
+                         ::testing::Values(ChartCase{"Bar",
+                                                     0,
+                                                     {true, false, false},
+                                                     {false, true, true, false, false},
+                                                     true,
+                                                     "柱状图",
+                                                     true},
+                                           ChartCase{"Pie",
+                                                     1,
+                                                     {false, true, false},
+                                                     {true, false, true, false, false},
+                                                     true,
+                                                     "饼形图",
+                                                     true},
+                                           ChartCase{"Line",
+                                                     2,
+                                                     {false, false, true},
+                                                     {true, true, false, false, false},
+                                                     false,
+                                                     "曲线图",
+                                                     false}),
+                         [](const ::testing::TestParamInfo<ChartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DispatchTest, OperationsWithoutAMeaningChangeNothing)
 {
@@ -267,7 +292,8 @@ TEST_F(DispatchTest, RightClickOnARowPopsUpTheEditMenuWithTheModulesStates)
     platform::ReportListView* list = ui.配件库存列表;
 
     const QPoint position = row_centre(list, 0);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, position, list->viewport()->mapToGlobal(position));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, position,
+                            list->viewport()->mapToGlobal(position));
     QApplication::sendEvent(list->viewport(), &event);
 
     EXPECT_TRUE(ui.菜单_编辑->isVisible());

@@ -21,35 +21,17 @@ QString quoted(const QString& name)
 
 }  // namespace
 
-void MainWindowFixture::SetUp()
-{
-    ASSERT_TRUE(dir_.isValid());
-    had_config_home_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    saved_config_home_ = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
-    reset_globals();
-    platform::install_test_script(&script);
-}
+void MainWindowFixture::SetUp() {}
 
 void MainWindowFixture::TearDown()
 {
     destroy_window();
-    platform::install_test_script(nullptr);
-    reset_globals();
-    if (had_config_home_)
-        qputenv("XDG_CONFIG_HOME", saved_config_home_);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
 }
 
 void MainWindowFixture::prepare(const MainWindowSetup& setup)
 {
-    const QString folder = dir_.filePath(QStringLiteral("program"));
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/date")));
-    script.program_folder = folder;
     script.now = setup.now;
-
-    fixtally::program_folder = folder + QLatin1Char('/');
+    fixtally::program_folder = folder.path();
     if (setup.version) {
         ASSERT_TRUE(write_setting(QStringLiteral("ver"), *setup.version));
     }
@@ -97,7 +79,7 @@ QString MainWindowFixture::program_folder() const
 
 QString MainWindowFixture::ledger_path_for(const QString& file) const
 {
-    return dir_.filePath(QStringLiteral("program/date/")) + file;
+    return folder.path() + QStringLiteral("date/") + file;
 }
 
 QString MainWindowFixture::ledger_path() const

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/test_script.h"
+#include "support/program_folder.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
@@ -32,12 +33,11 @@ struct MainWindowSetup {
     QDateTime now = QDateTime(QDate(2012, 3, 15), QTime(10, 0));
 };
 
-// Each test gets a fresh temporary program folder ("config.ini", "date/" with the ledger made
-// with the program's ledger password) and an XDG_CONFIG_HOME of its own, so the registry
-// value "Fixtally" starts absent. A platform::TestScript (`script`) is installed with that
-// folder and `now`; message boxes are answered and recorded there. The globals are set as a
-// login sets them. TearDown destroys the main window, removes the script, puts the globals
-// and XDG_CONFIG_HOME back.
+// Each test gets a fresh ProgramFolder ("config.ini", "date/" with the ledger made with the
+// program's ledger password, an XDG_CONFIG_HOME of its own, so the registry value "Fixtally"
+// starts absent, and the installed platform::TestScript `script`, which answers and records
+// message boxes). prepare() sets `now` and the globals as a login sets them. TearDown destroys
+// the main window; the folder then removes the script and puts the globals back.
 //
 //   class ExpenseTest : public fixtally::test::MainWindowFixture {};
 //   TEST_F(ExpenseTest, ...) {
@@ -71,15 +71,12 @@ protected:
     // The texts of `column` over every row of `table`, in rowid order.
     QStringList column_texts(const QString& table, const QString& column) const;
 
-    platform::TestScript script;
+    ProgramFolder folder;
+    platform::TestScript& script = folder.script;
     QPointer<MainWindow> window;
 
 private:
     QString ledger_path_for(const QString& file) const;
-
-    QTemporaryDir dir_;
-    QByteArray saved_config_home_;
-    bool had_config_home_ = false;
 };
 
 }  // namespace fixtally::test

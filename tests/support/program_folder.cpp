@@ -13,6 +13,7 @@ namespace fixtally::test {
 ProgramFolder::ProgramFolder()
 {
     reset_globals();
+    had_xdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     old_xdg_ = qgetenv("XDG_CONFIG_HOME");
     QDir(dir_.path()).mkpath(QStringLiteral("xdg"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("xdg"))));
@@ -25,7 +26,10 @@ ProgramFolder::ProgramFolder()
 ProgramFolder::~ProgramFolder()
 {
     platform::install_test_script(nullptr);
-    qputenv("XDG_CONFIG_HOME", old_xdg_);
+    if (had_xdg_)
+        qputenv("XDG_CONFIG_HOME", old_xdg_);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
     reset_globals();
 }
 

@@ -29,6 +29,7 @@ public:
 private:
     QTemporaryDir dir_;
     QByteArray old_xdg_;
+    bool had_xdg_ = false;
 };
 
 }  // namespace fixtally::test
