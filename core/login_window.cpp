@@ -9,7 +9,9 @@
 #include "platform/registry.h"
 #include "ui_login_window.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QMouseEvent>
 
 namespace fixtally {
@@ -39,6 +41,8 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent), ui(new Ui::LoginWin
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     platform::apply_input_kinds(this);
 
     connect(ui->登陆按钮, &QPushButton::clicked, this, &LoginWindow::login_button_clicked);
