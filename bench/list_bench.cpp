@@ -157,9 +157,16 @@ TEST_F(RepairListBench, YearViewAgainstPlainRead)
         std::printf("round %d: refresh_current_module_list %lld ms, plain sqlite3 read %lld ms\n",
                     round + 1, static_cast<long long>(refresh), static_cast<long long>(plain));
     }
+    // The high-water mark of the loads alone, before the list's texts are made below.
+    const long refresh_peak_kb = peak_memory_kb();
     ASSERT_EQ(list->list_model()->row_count(), record_count);
     ASSERT_EQ(plain_rows, record_count);
     ASSERT_FALSE(main->ui->销售记录标签->text().isEmpty());
+
+    // A header click on the list as the load left it: only the clicked column's texts are made.
+    timer.restart();
+    sort_list_by_column(list, 5);  // 维修报价: many equal quotes
+    const qint64 loaded_sort = timer.elapsed();
 
     // The list's own share: the same rows handed to the shown list again, in one step and
     // row by row as the profit loader does.
@@ -190,8 +197,10 @@ TEST_F(RepairListBench, YearViewAgainstPlainRead)
                 ratio <= goal_ratio ? "met" : "MISSED");
     std::printf("  list refill alone, set_rows: %lld ms\n", static_cast<long long>(refill));
     std::printf("  list refill row by row:      %lld ms\n", static_cast<long long>(row_by_row));
+    std::printf("  header sort after the load:  %lld ms\n", static_cast<long long>(loaded_sort));
     std::printf("  header sort of the list:     %lld ms\n", static_cast<long long>(sort));
     std::printf("  summary line:                %s\n", qPrintable(main->ui->销售记录标签->text()));
+    std::printf("  peak memory after the loads: %.1f MB\n", refresh_peak_kb / 1024.0);
     std::printf("  peak memory (ru_maxrss):     %.1f MB\n", peak_memory_kb() / 1024.0);
 }
 

@@ -11,6 +11,7 @@
 #include "ui_main_window.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace fixtally {
@@ -21,6 +22,7 @@ int profit_list_row = 0;
 namespace {
 
 using platform::number_to_text;
+using platform::RecordRows;
 using platform::Recordset;
 using platform::ReportListView;
 
@@ -45,41 +47,85 @@ void prepare_columns(ReportListView* list, const ListColumns& columns)
         list->set_columns(columns.titles, columns.widths);
 }
 
-// Walks the shared recordset from its first record and hands the rows to the list in one go
-// (a reload of 100,000 rows stays quick). `cells` gives one record's cell texts.
-template <typename Cells>
-void fill_list(ReportListView* list, const ListColumns& columns, Recordset& records, Cells cells)
+// One column of a list: the cell text of a row of the selected records.
+using CellText = std::function<QString(const RecordRows& rows, int row)>;
+
+// Hands the shared recordset's rows to the list; each cell's text is made only when the list
+// shows it (a reload of 100,000 rows stays quick). `cells` holds one CellText per column.
+void fill_list(ReportListView* list, const ListColumns& columns, Recordset& records,
+               std::vector<CellText> cells)
 {
+    Q_ASSERT(cells.size() == std::size_t(columns.titles.size()));
     prepare_columns(list, columns);
-    std::vector<QStringList> rows;
-    rows.reserve(std::size_t(records.record_count()));
-    for (records.first(); !records.end_of_data(); records.next()) rows.push_back(cells(records));
-    list->list_model()->set_rows(std::move(rows));
+    list->list_model()->set_lazy_rows(
+        records.rows(), [cells = std::move(cells)](const RecordRows& rows, int row, int column) {
+            return cells[std::size_t(column)](rows, row);
+        });
+    // The records are left past the last one, where a fill's walk over them always ended.
+    while (!records.end_of_data()) records.next();
+}
+
+CellText text_cell(const Recordset& records, const QString& column)
+{
+    return [column = records.column_index(column)](const RecordRows& r, int row) {
+        return r.text(row, column);
+    };
+}
+
+CellText integer_cell(const Recordset& records, const QString& column)
+{
+    return [column = records.column_index(column)](const RecordRows& r, int row) {
+        return QString::number(r.integer(row, column));
+    };
+}
+
+CellText number_cell(const Recordset& records, const QString& column)
+{
+    return [column = records.column_index(column)](const RecordRows& r, int row) {
+        return number_to_text(r.number(row, column));
+    };
+}
+
+// `yes` or `no` by the yes/no value of `column`.
+CellText yesno_cell(const Recordset& records, const QString& column, const QString& yes,
+                    const QString& no)
+{
+    return [column = records.column_index(column), yes, no](const RecordRows& r, int row) {
+        return r.yesno(row, column) ? yes : no;
+    };
+}
+
+CellText sex_cell(const Recordset& records)
+{
+    return yesno_cell(records, QStringLiteral("性别"), QStringLiteral("男"), QStringLiteral("女"));
 }
 
 // The ledger keeps dates as "2012-04-05", with " 09:30:00" only when a time is set. A plain
 // date is read straight from its text: a local date-time conversion per cell would dominate
-// the fill of a long list.
-QString date_cell(const Recordset& records, const QString& column)
+// a sort of a long list by its date.
+CellText date_cell(const Recordset& records, const QString& column)
 {
-    const QString text = records.read_text(column);
-    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
-        const QStringView view(text);
-        const QDate date(view.left(4).toInt(), view.mid(5, 2).toInt(), view.mid(8, 2).toInt());
-        if (date.isValid())
-            return platform::date_to_text(date);
-    }
-    return platform::datetime_to_text(platform::parse_iso_datetime(text));
+    return [column = records.column_index(column)](const RecordRows& r, int row) {
+        const QString text = r.text(row, column);
+        if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+            const QStringView view(text);
+            const QDate date(view.left(4).toInt(), view.mid(5, 2).toInt(), view.mid(8, 2).toInt());
+            if (date.isValid())
+                return platform::date_to_text(date);
+        }
+        return platform::datetime_to_text(platform::parse_iso_datetime(text));
+    };
 }
 
-QString integer_cell(const Recordset& records, const QString& column)
+// The sum of `column` over every record, walked from the first to past the last as a fill
+// walks them.
+double column_total(Recordset& records, const QString& column)
 {
-    return QString::number(records.read_integer(column));
-}
-
-QString sex_cell(const Recordset& records)
-{
-    return records.read_yesno(QStringLiteral("性别")) ? QStringLiteral("男") : QStringLiteral("女");
+    const int index = records.column_index(column);
+    double total = 0;
+    for (records.first(); !records.end_of_data(); records.next())
+        total += records.read_number(index);
+    return total;
 }
 
 QString period_text(const MainWindow& window)
@@ -263,19 +309,17 @@ void load_expense_list()
     if (!window)
         return;
     Recordset& records = window->店铺记录集;
-    period_expense_total = 0;
+    period_expense_total = column_total(records, QStringLiteral("开支金额"));
     fill_list(
         window->ui->日常开支列表,
         {{"序号", "开支日期", "开支项目", "开支金额", "备注", "操作员"},
          {50, 110, 200, 100, 250, 85}},
-        records, [](const Recordset& r) {
-            const double amount = r.read_number(QStringLiteral("开支金额"));
-            period_expense_total += amount;
-            return QStringList{
-                integer_cell(r, QStringLiteral("序号")), date_cell(r, QStringLiteral("开支日期")),
-                r.read_text(QStringLiteral("开支项目")), number_to_text(amount),
-                r.read_text(QStringLiteral("备注")),     r.read_text(QStringLiteral("操作员"))};
-        });
+        records,
+        {integer_cell(records, QStringLiteral("序号")),
+         date_cell(records, QStringLiteral("开支日期")),
+         text_cell(records, QStringLiteral("开支项目")),
+         number_cell(records, QStringLiteral("开支金额")),
+         text_cell(records, QStringLiteral("备注")), text_cell(records, QStringLiteral("操作员"))});
     set_summary(*window, period_text(*window) + QStringLiteral("开支金额：") +
                              number_to_text(period_expense_total) + yuan + separator +
                              QStringLiteral("日常开支：共") + count_text(records) +
@@ -290,31 +334,31 @@ void load_repair_list()
     Recordset& records = window->店铺记录集;
     period_repair_income = 0;
     period_repair_cost = 0;
-    fill_list(window->ui->维修记录列表,
-              {{"维修单号", "维修日期", "维修项目", "规格型号", "数量", "维修报价", "维修成本",
-                "维修利润", "登记", "联系人", "联系电话", "备注", "录入员"},
-               {95, 110, 150, 150, 50, 80, 80, 80, 60, 85, 100, 150, 85}},
-              records, [](const Recordset& r) {
-                  const double cost = r.read_number(QStringLiteral("维修成本"));
-                  const double takings = r.read_number(QStringLiteral("实收金额"));
-                  period_repair_cost += cost;
-                  period_repair_income += takings;
-                  return QStringList{r.read_text(QStringLiteral("维修单号")),
-                                     date_cell(r, QStringLiteral("维修日期")),
-                                     r.read_text(QStringLiteral("维修项目")),
-                                     r.read_text(QStringLiteral("规格型号")),
-                                     integer_cell(r, QStringLiteral("数量")),
-                                     number_to_text(r.read_number(QStringLiteral("报价"))),
-                                     number_to_text(cost),
-                                     number_to_text(takings),
-                                     r.read_yesno(QStringLiteral("登记"))
-                                         ? QStringLiteral("已出货")
-                                         : QStringLiteral("登记中"),
-                                     r.read_text(QStringLiteral("联系人")),
-                                     r.read_text(QStringLiteral("联系电话")),
-                                     r.read_text(QStringLiteral("备注")),
-                                     r.read_text(QStringLiteral("录入员"))};
-              });
+    const int cost = records.column_index(QStringLiteral("维修成本"));
+    const int takings = records.column_index(QStringLiteral("实收金额"));
+    for (records.first(); !records.end_of_data(); records.next()) {
+        period_repair_cost += records.read_number(cost);
+        period_repair_income += records.read_number(takings);
+    }
+    fill_list(
+        window->ui->维修记录列表,
+        {{"维修单号", "维修日期", "维修项目", "规格型号", "数量", "维修报价", "维修成本",
+          "维修利润", "登记", "联系人", "联系电话", "备注", "录入员"},
+         {95, 110, 150, 150, 50, 80, 80, 80, 60, 85, 100, 150, 85}},
+        records,
+        {text_cell(records, QStringLiteral("维修单号")),
+         date_cell(records, QStringLiteral("维修日期")),
+         text_cell(records, QStringLiteral("维修项目")),
+         text_cell(records, QStringLiteral("规格型号")),
+         integer_cell(records, QStringLiteral("数量")),
+         number_cell(records, QStringLiteral("报价")),
+         number_cell(records, QStringLiteral("维修成本")),
+         number_cell(records, QStringLiteral("实收金额")),
+         yesno_cell(records, QStringLiteral("登记"), QStringLiteral("已出货"),
+                    QStringLiteral("登记中")),
+         text_cell(records, QStringLiteral("联系人")),
+         text_cell(records, QStringLiteral("联系电话")), text_cell(records, QStringLiteral("备注")),
+         text_cell(records, QStringLiteral("录入员"))});
     set_summary(*window, period_text(*window) + QStringLiteral("维修成本金额：") +
                              number_to_text(period_repair_cost) + yuan + separator +
                              QStringLiteral("维修利润金额：") +
@@ -329,22 +373,19 @@ void load_stockin_list()
     if (!window)
         return;
     Recordset& records = window->店铺记录集;
-    double purchases = 0;
-    fill_list(window->ui->配件入库列表,
-              {{"序号", "入库日期", "配件名称", "入库数量", "单价", "总金额", "录入员", "备注"},
-               {50, 110, 150, 70, 85, 85, 85, 150}},
-              records, [&purchases](const Recordset& r) {
-                  const double total = r.read_number(QStringLiteral("总金额"));
-                  purchases += total;
-                  return QStringList{integer_cell(r, QStringLiteral("序号")),
-                                     date_cell(r, QStringLiteral("入库日期")),
-                                     r.read_text(QStringLiteral("配件名称")),
-                                     integer_cell(r, QStringLiteral("入库数量")),
-                                     number_to_text(r.read_number(QStringLiteral("单价"))),
-                                     number_to_text(total),
-                                     r.read_text(QStringLiteral("录入员")),
-                                     r.read_text(QStringLiteral("备注"))};
-              });
+    const double purchases = column_total(records, QStringLiteral("总金额"));
+    fill_list(
+        window->ui->配件入库列表,
+        {{"序号", "入库日期", "配件名称", "入库数量", "单价", "总金额", "录入员", "备注"},
+         {50, 110, 150, 70, 85, 85, 85, 150}},
+        records,
+        {integer_cell(records, QStringLiteral("序号")),
+         date_cell(records, QStringLiteral("入库日期")),
+         text_cell(records, QStringLiteral("配件名称")),
+         integer_cell(records, QStringLiteral("入库数量")),
+         number_cell(records, QStringLiteral("单价")),
+         number_cell(records, QStringLiteral("总金额")),
+         text_cell(records, QStringLiteral("录入员")), text_cell(records, QStringLiteral("备注"))});
     set_summary(*window, period_text(*window) + QStringLiteral("配件进货金额：") +
                              number_to_text(purchases) + yuan + separator +
                              QStringLiteral("配件入库：共") + count_text(records) +
@@ -357,18 +398,17 @@ void load_withdrawal_list()
     if (!window)
         return;
     Recordset& records = window->店铺记录集;
-    fill_list(window->ui->配件领取列表,
-              {{"序号", "领取日期", "领取员工", "配件名称", "领取数量", "录入员", "备注"},
-               {50, 110, 100, 150, 100, 100, 190}},
-              records, [](const Recordset& r) {
-                  return QStringList{integer_cell(r, QStringLiteral("序号")),
-                                     date_cell(r, QStringLiteral("领取日期")),
-                                     r.read_text(QStringLiteral("领取员工")),
-                                     r.read_text(QStringLiteral("配件名称")),
-                                     integer_cell(r, QStringLiteral("领取数量")),
-                                     r.read_text(QStringLiteral("录入员")),
-                                     r.read_text(QStringLiteral("备注"))};
-              });
+    fill_list(
+        window->ui->配件领取列表,
+        {{"序号", "领取日期", "领取员工", "配件名称", "领取数量", "录入员", "备注"},
+         {50, 110, 100, 150, 100, 100, 190}},
+        records,
+        {integer_cell(records, QStringLiteral("序号")),
+         date_cell(records, QStringLiteral("领取日期")),
+         text_cell(records, QStringLiteral("领取员工")),
+         text_cell(records, QStringLiteral("配件名称")),
+         integer_cell(records, QStringLiteral("领取数量")),
+         text_cell(records, QStringLiteral("录入员")), text_cell(records, QStringLiteral("备注"))});
     set_summary(*window, period_text(*window) + QStringLiteral("配件领取：共") +
                              count_text(records) + QStringLiteral("条记录"));
 }
@@ -379,15 +419,17 @@ void load_profit_list()
     if (!window)
         return;
     Recordset& records = window->店铺记录集;
+    // The amounts hold the last row's figures afterwards (and stay as they were without one).
+    for (records.first(); !records.end_of_data(); records.next()) read_month_amounts(records);
     fill_list(window->ui->盈利情况列表,
               {{"统计年月", "开支金额", "维修纯利", "配件进货金额", "店铺利润估值"},
                {110, 150, 150, 150, 160}},
-              records, [](const Recordset& r) {
-                  // The amounts hold the last row's figures afterwards.
-                  read_month_amounts(r);
-                  return QStringList{r.read_text(QStringLiteral("统计年月"))} +
-                         month_amount_cells();
-              });
+              records,
+              {text_cell(records, QStringLiteral("统计年月")),
+               number_cell(records, QStringLiteral("开支金额")),
+               number_cell(records, QStringLiteral("维修金额")),
+               number_cell(records, QStringLiteral("配件进货金额")),
+               number_cell(records, QStringLiteral("店铺利润估值"))});
     profit_list_row = window->ui->盈利情况列表->list_model()->row_count();
     set_summary(*window, period_text(*window) + QStringLiteral("店铺利润统计情况表。"));
 }
@@ -417,21 +459,26 @@ void load_stock_list()
     if (!window)
         return;
     Recordset& records = window->店铺记录集;
+    // Every group sees the stock's total value; only 管理员 sees prices. The group is the one
+    // of this load: the list keeps showing what it showed when it was filled.
     const bool shows_prices = current_user_rights == 1;
+    const int count = records.column_index(QStringLiteral("配件库存数量"));
+    const int price = records.column_index(QStringLiteral("配件进货价"));
     double stock_value = 0;
+    for (records.first(); !records.end_of_data(); records.next())
+        stock_value += records.read_integer(count) * records.read_number(price);
+    const CellText hidden = [](const RecordRows&, int) { return QString(); };
+    const CellText value = [count, price](const RecordRows& r, int row) {
+        return number_to_text(r.integer(row, count) * r.number(row, price));
+    };
     fill_list(
         window->ui->配件库存列表,
         {{"配件名称", "配件库存数量", "配件进货单价", "配件进货总金额"}, {300, 100, 180, 150}},
-        records, [&stock_value, shows_prices](const Recordset& r) {
-            const int count = r.read_integer(QStringLiteral("配件库存数量"));
-            const double price = r.read_number(QStringLiteral("配件进货价"));
-            const double value = count * price;
-            // Every group sees the stock's total value; only 管理员 sees prices.
-            stock_value += value;
-            return QStringList{r.read_text(QStringLiteral("配件名称")), QString::number(count),
-                               shows_prices ? number_to_text(price) : QString(),
-                               shows_prices ? number_to_text(value) : QString()};
-        });
+        records,
+        {text_cell(records, QStringLiteral("配件名称")),
+         integer_cell(records, QStringLiteral("配件库存数量")),
+         shows_prices ? number_cell(records, QStringLiteral("配件进货价")) : hidden,
+         shows_prices ? value : hidden});
     set_summary(*window, QStringLiteral("配件库存：共") + count_text(records) +
                              QStringLiteral("条记录") + separator +
                              QStringLiteral("配件库存总金额：") + number_to_text(stock_value) +
@@ -444,19 +491,16 @@ void load_contact_list()
     if (!window)
         return;
     Recordset& records = window->店铺记录集;
-    fill_list(window->ui->通讯录列表,
-              {{"序号", "录入日期", "姓名", "通讯类别", "性别", "联系电话", "住址", "录入员"},
-               {50, 110, 100, 150, 50, 100, 200, 100}},
-              records, [](const Recordset& r) {
-                  return QStringList{integer_cell(r, QStringLiteral("序号")),
-                                     date_cell(r, QStringLiteral("录入时间")),
-                                     r.read_text(QStringLiteral("姓名")),
-                                     r.read_text(QStringLiteral("通讯类别")),
-                                     sex_cell(r),
-                                     r.read_text(QStringLiteral("联系电话")),
-                                     r.read_text(QStringLiteral("住址")),
-                                     r.read_text(QStringLiteral("录入员"))};
-              });
+    fill_list(
+        window->ui->通讯录列表,
+        {{"序号", "录入日期", "姓名", "通讯类别", "性别", "联系电话", "住址", "录入员"},
+         {50, 110, 100, 150, 50, 100, 200, 100}},
+        records,
+        {integer_cell(records, QStringLiteral("序号")),
+         date_cell(records, QStringLiteral("录入时间")), text_cell(records, QStringLiteral("姓名")),
+         text_cell(records, QStringLiteral("通讯类别")), sex_cell(records),
+         text_cell(records, QStringLiteral("联系电话")), text_cell(records, QStringLiteral("住址")),
+         text_cell(records, QStringLiteral("录入员"))});
     set_summary(*window,
                 QStringLiteral("通讯录：共") + count_text(records) + QStringLiteral("条记录"));
 }
@@ -467,26 +511,21 @@ void load_employee_list()
     if (!window)
         return;
     Recordset& records = window->店铺记录集;
-    fill_list(window->ui->员工信息列表,
-              {{"序号", "入职时间", "姓名", "职员分类", "性别", "年龄", "身份证号码", "住址",
-                "学历", "手机", "电话", "QQ", "邮箱", "录入员"},
-               {40, 110, 100, 85, 50, 50, 150, 200, 60, 110, 110, 110, 200, 100}},
-              records, [](const Recordset& r) {
-                  return QStringList{integer_cell(r, QStringLiteral("序号")),
-                                     date_cell(r, QStringLiteral("入职时间")),
-                                     r.read_text(QStringLiteral("姓名")),
-                                     r.read_text(QStringLiteral("员工分类")),
-                                     sex_cell(r),
-                                     integer_cell(r, QStringLiteral("年龄")),
-                                     r.read_text(QStringLiteral("身份证号码")),
-                                     r.read_text(QStringLiteral("住址")),
-                                     r.read_text(QStringLiteral("学历")),
-                                     r.read_text(QStringLiteral("手机")),
-                                     r.read_text(QStringLiteral("电话")),
-                                     r.read_text(QStringLiteral("QQ")),
-                                     r.read_text(QStringLiteral("邮箱")),
-                                     r.read_text(QStringLiteral("录入员"))};
-              });
+    fill_list(
+        window->ui->员工信息列表,
+        {{"序号", "入职时间", "姓名", "职员分类", "性别", "年龄", "身份证号码", "住址", "学历",
+          "手机", "电话", "QQ", "邮箱", "录入员"},
+         {40, 110, 100, 85, 50, 50, 150, 200, 60, 110, 110, 110, 200, 100}},
+        records,
+        {integer_cell(records, QStringLiteral("序号")),
+         date_cell(records, QStringLiteral("入职时间")), text_cell(records, QStringLiteral("姓名")),
+         text_cell(records, QStringLiteral("员工分类")), sex_cell(records),
+         integer_cell(records, QStringLiteral("年龄")),
+         text_cell(records, QStringLiteral("身份证号码")),
+         text_cell(records, QStringLiteral("住址")), text_cell(records, QStringLiteral("学历")),
+         text_cell(records, QStringLiteral("手机")), text_cell(records, QStringLiteral("电话")),
+         text_cell(records, QStringLiteral("QQ")), text_cell(records, QStringLiteral("邮箱")),
+         text_cell(records, QStringLiteral("录入员"))});
     set_summary(*window,
                 QStringLiteral("员工信息：共") + count_text(records) + QStringLiteral("条记录"));
 }

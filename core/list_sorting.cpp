@@ -178,10 +178,10 @@ void sort_rows(platform::ReportListView* list, int column)
 {
     platform::ReportListModel* model = list->list_model();
     const int current = list->current_row();
-    const std::vector<QStringList>& rows = model->rows();
 
+    // Only the clicked column's texts are needed: the rows move whole, unformatted.
     std::vector<double> values;
-    values.reserve(rows.size());
+    values.reserve(static_cast<std::size_t>(model->row_count()));
     for (int row = 0; row < model->row_count(); ++row)
         values.push_back(cell_numeric_value(model->cell(row, column).trimmed()));
 
@@ -189,15 +189,9 @@ void sort_rows(platform::ReportListView* list, int column)
     if (list_sort_flag == 0)
         std::reverse(order.begin(), order.end());
 
-    std::vector<QStringList> sorted;
-    sorted.reserve(rows.size());
-    int new_current = -1;
-    for (std::size_t place = 0; place < order.size(); ++place) {
-        sorted.push_back(rows[static_cast<std::size_t>(order[place])]);
-        if (order[place] == current)
-            new_current = static_cast<int>(place);
-    }
-    model->set_rows(std::move(sorted));
+    const auto found = std::find(order.begin(), order.end(), current);
+    const int new_current = found == order.end() ? -1 : static_cast<int>(found - order.begin());
+    model->reorder_rows(order);
 
     if (new_current >= 0) {
         list->set_current_row(new_current);

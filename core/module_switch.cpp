@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/list_loaders.h"
 #include "core/main_window.h"
+#include "core/month_profit.h"
 #include "platform/clock.h"
 #include "ui_main_window.h"
 
@@ -170,8 +171,7 @@ void fill_period_combo()
     combo->clear();
     combo->addItem(QStringLiteral("全年"));
     for (int month = 1; month <= 12; ++month)
-        combo->addItem(working_year + QStringLiteral("年") + QString::number(month) +
-                       QStringLiteral("月"));
+        combo->addItem(month_key(month));
     combo->setCurrentIndex(platform::today().month());
     if (offers_today(current_module()))
         combo->addItem(QStringLiteral("今天"));

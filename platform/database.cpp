@@ -276,9 +276,141 @@ bool Transaction::active() const
     return active_;
 }
 
+// ---- RecordRows ----
+
+int RecordRows::row_count() const
+{
+    return row_count_;
+}
+
+const QStringList& RecordRows::column_names() const
+{
+    return columns_;
+}
+
+int RecordRows::column_index(const QString& name) const
+{
+    // The exact name first, by a plain scan: it is how the program names its columns, and it
+    // costs less than hashing the name.
+    for (qsizetype i = 0; i < columns_.size(); ++i)
+        if (columns_[i] == name)
+            return int(i);
+    return column_index_.value(column_key(name), -1);
+}
+
+QString RecordRows::text(int row, int column) const
+{
+    const Cell* c = cell(row, column);
+    if (!c)
+        return {};
+    switch (c->kind) {
+        case Cell::Kind::real: return number_to_text(c->real);
+        case Cell::Kind::integer: return QString::number(c->integer);
+        case Cell::Kind::text: return text_of(*c);
+        case Cell::Kind::null: break;
+    }
+    return {};
+}
+
+double RecordRows::number(int row, int column) const
+{
+    const Cell* c = cell(row, column);
+    if (!c)
+        return 0;
+    switch (c->kind) {
+        case Cell::Kind::real: return c->real;
+        case Cell::Kind::integer: return double(c->integer);
+        case Cell::Kind::text: return text_to_double(text_of(*c));
+        case Cell::Kind::null: break;
+    }
+    return 0;
+}
+
+int RecordRows::integer(int row, int column) const
+{
+    const Cell* c = cell(row, column);
+    if (!c)
+        return 0;
+    switch (c->kind) {
+        case Cell::Kind::real: return int(qRound64(c->real));
+        case Cell::Kind::integer: return int(c->integer);
+        case Cell::Kind::text: return text_to_integer(text_of(*c));
+        case Cell::Kind::null: break;
+    }
+    return 0;
+}
+
+bool RecordRows::yesno(int row, int column) const
+{
+    return number(row, column) != 0;
+}
+
+QDateTime RecordRows::datetime(int row, int column) const
+{
+    const Cell* c = cell(row, column);
+    if (!c || c->kind != Cell::Kind::text)
+        return {};
+    return parse_iso_datetime(text_of(*c));
+}
+
+const RecordRows::Cell* RecordRows::cell(int row, int column) const
+{
+    if (row < 0 || row >= row_count_ || column < 0 || column >= columns_.size())
+        return nullptr;
+    return &cells_[std::size_t(row) * std::size_t(columns_.size()) + std::size_t(column)];
+}
+
+QString RecordRows::text_of(const Cell& cell) const
+{
+    return QString::fromUtf8(texts_.data() + cell.offset, qsizetype(cell.size));
+}
+
+void RecordRows::append_row(sqlite3_stmt* statement)
+{
+    for (int column = 0; column < columns_.size(); ++column) {
+        Cell c;
+        switch (sqlite3_column_type(statement, column)) {
+            case SQLITE_INTEGER:
+                c.kind = Cell::Kind::integer;
+                c.integer = sqlite3_column_int64(statement, column);
+                break;
+            case SQLITE_FLOAT:
+                c.kind = Cell::Kind::real;
+                c.real = sqlite3_column_double(statement, column);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                // The text form, as a blob read as text would give it.
+                const auto* bytes =
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                c.kind = Cell::Kind::text;
+                c.offset = texts_.size();
+                c.size = quint32(sqlite3_column_bytes(statement, column));
+                texts_.append(bytes ? bytes : "", c.size);
+                break;
+            }
+            default:
+                break;
+        }
+        cells_.push_back(c);
+    }
+    ++row_count_;
+}
+
 // ---- Recordset ----
 
-Recordset::Recordset() = default;
+namespace {
+
+// The rows of a recordset without an open: one shared empty result.
+const std::shared_ptr<const RecordRows>& no_rows()
+{
+    static const std::shared_ptr<const RecordRows> empty = std::make_shared<const RecordRows>();
+    return empty;
+}
+
+}  // namespace
+
+Recordset::Recordset() : rows_(no_rows()) {}
 
 Recordset::~Recordset()
 {
@@ -318,25 +450,22 @@ bool Recordset::open(const QString& statement, const QVariantList& values)
     if (!prepared)
         return false;
     sqlite3_stmt* raw = prepared.get();
+    auto rows = std::make_shared<RecordRows>();
     const int column_count = sqlite3_column_count(raw);
     for (int column = 0; column < column_count; ++column) {
         const QString name = QString::fromUtf8(sqlite3_column_name(raw, column));
-        columns_.append(name);
+        rows->columns_.append(name);
         // With two equal names the first one answers, as it would in a lookup by name.
-        if (!column_index_.contains(column_key(name)))
-            column_index_.insert(column_key(name), column);
+        if (!rows->column_index_.contains(column_key(name)))
+            rows->column_index_.insert(column_key(name), column);
     }
     int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        for (int column = 0; column < column_count; ++column)
-            cells_.push_back(read_cell(raw, column));
-        ++row_count_;
-    }
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) rows->append_row(raw);
     if (rc != SQLITE_DONE) {
         last_error_ = sqlite_error(db);
-        clear_rows();
         return false;
     }
+    rows_ = std::move(rows);
     table_ = single_table_of(statement);
     return true;
 }
@@ -445,57 +574,37 @@ void Recordset::write_value(const QString& column, const QVariant& value)
 
 QString Recordset::read_text(const QString& column) const
 {
-    const Cell* c = cell(column);
-    if (!c)
-        return {};
-    switch (c->kind) {
-        case Cell::Kind::real: return number_to_text(c->real);
-        case Cell::Kind::integer: return QString::number(c->integer);
-        case Cell::Kind::text: return c->text;
-        case Cell::Kind::null: break;
-    }
-    return {};
+    return rows_->text(current_, rows_->column_index(column));
 }
 
 double Recordset::read_number(const QString& column) const
 {
-    const Cell* c = cell(column);
-    if (!c)
-        return 0;
-    switch (c->kind) {
-        case Cell::Kind::real: return c->real;
-        case Cell::Kind::integer: return double(c->integer);
-        case Cell::Kind::text: return text_to_double(c->text);
-        case Cell::Kind::null: break;
-    }
-    return 0;
+    return rows_->number(current_, rows_->column_index(column));
 }
 
 int Recordset::read_integer(const QString& column) const
 {
-    const Cell* c = cell(column);
-    if (!c)
-        return 0;
-    switch (c->kind) {
-        case Cell::Kind::real: return int(qRound64(c->real));
-        case Cell::Kind::integer: return int(c->integer);
-        case Cell::Kind::text: return text_to_integer(c->text);
-        case Cell::Kind::null: break;
-    }
-    return 0;
+    return rows_->integer(current_, rows_->column_index(column));
 }
 
 bool Recordset::read_yesno(const QString& column) const
 {
-    return read_number(column) != 0;
+    return rows_->yesno(current_, rows_->column_index(column));
 }
 
 QDateTime Recordset::read_datetime(const QString& column) const
 {
-    const Cell* c = cell(column);
-    if (!c || c->kind != Cell::Kind::text)
-        return {};
-    return parse_iso_datetime(c->text);
+    return rows_->datetime(current_, rows_->column_index(column));
+}
+
+double Recordset::read_number(int column) const
+{
+    return rows_->number(current_, column);
+}
+
+int Recordset::read_integer(int column) const
+{
+    return rows_->integer(current_, column);
 }
 
 void Recordset::first()
@@ -505,73 +614,39 @@ void Recordset::first()
 
 void Recordset::next()
 {
-    if (current_ < row_count_)
+    if (current_ < rows_->row_count())
         ++current_;
 }
 
 int Recordset::record_count() const
 {
-    return int(row_count_);
+    return rows_->row_count();
 }
 
 bool Recordset::end_of_data() const
 {
-    return current_ >= row_count_;
+    return current_ >= rows_->row_count();
 }
 
 QStringList Recordset::column_names() const
 {
-    return columns_;
+    return rows_->column_names();
 }
 
-Recordset::Cell Recordset::read_cell(sqlite3_stmt* statement, int column)
+int Recordset::column_index(const QString& column) const
 {
-    Cell c;
-    switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_INTEGER:
-            c.kind = Cell::Kind::integer;
-            c.integer = sqlite3_column_int64(statement, column);
-            break;
-        case SQLITE_FLOAT:
-            c.kind = Cell::Kind::real;
-            c.real = sqlite3_column_double(statement, column);
-            break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB:
-            c.kind = Cell::Kind::text;
-            c.text = QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                sqlite3_column_bytes(statement, column));
-            break;
-        default:
-            break;
-    }
-    return c;
+    return rows_->column_index(column);
 }
 
-const Recordset::Cell* Recordset::cell(const QString& column) const
+std::shared_ptr<const RecordRows> Recordset::rows() const
 {
-    if (end_of_data())
-        return nullptr;
-    const std::size_t row_start = current_ * std::size_t(columns_.size());
-    // The exact name first, by a plain scan: it is how the program names its columns, and a
-    // list of 100,000 rows reads a million cells (hashing each name costs more than this).
-    for (qsizetype i = 0; i < columns_.size(); ++i)
-        if (columns_[i] == column)
-            return &cells_[row_start + std::size_t(i)];
-    const auto found = column_index_.constFind(column_key(column));
-    if (found == column_index_.constEnd())
-        return nullptr;
-    return &cells_[row_start + std::size_t(*found)];
+    return rows_;
 }
 
 void Recordset::clear_rows()
 {
     table_.clear();
-    columns_.clear();
-    column_index_.clear();
-    cells_.clear();
-    row_count_ = 0;
+    rows_ = no_rows();
     current_ = 0;
 }
 

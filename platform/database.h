@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -65,6 +66,49 @@ private:
     bool active_ = false;
 };
 
+// The rows one open selected, kept compactly and never changed afterwards: a list can go on
+// showing them after the recordset is opened again. One cell per row and column, in the value's
+// storage class (blobs are kept as text); the texts stay UTF-8 in one buffer and become QStrings
+// only when read, so a long result costs no allocation per cell.
+class RecordRows {
+public:
+    int row_count() const;
+    const QStringList& column_names() const;
+    // The column named `name` (without regard to ASCII case; with two equal names the first),
+    // -1 when there is none.
+    int column_index(const QString& name) const;
+
+    // Typed reads of one cell. A row or column outside the rows, or NULL, give the empty text,
+    // 0 or false; numbers read as text as number_to_text writes them.
+    QString text(int row, int column) const;
+    double number(int row, int column) const;
+    int integer(int row, int column) const;
+    bool yesno(int row, int column) const;
+    QDateTime datetime(int row, int column) const;
+
+private:
+    friend class Recordset;
+    struct Cell {
+        enum class Kind : quint8 { null, integer, real, text };
+        Kind kind = Kind::null;
+        quint32 size = 0;  // text: its byte count
+        union {
+            qint64 integer = 0;
+            double real;
+            quint64 offset;  // text: where its bytes start in texts_
+        };
+    };
+    const Cell* cell(int row, int column) const;
+    QString text_of(const Cell& cell) const;
+    void append_row(sqlite3_stmt* statement);
+
+    QStringList columns_;
+    QHash<QString, int> column_index_;  // ASCII-lowercased name -> column
+    std::vector<Cell> cells_;           // row after row, columns_.size() cells each
+    std::string texts_;                 // the UTF-8 bytes of every text cell
+    int row_count_ = 0;
+};
+
 // The shared recordset. An open selects all rows at once; reads move over them. An added
 // record is stored no later than the next add, open or close (or store()), and before any
 // statement runs on its connection.
@@ -106,36 +150,30 @@ public:
     int read_integer(const QString& column) const;
     bool read_yesno(const QString& column) const;
     QDateTime read_datetime(const QString& column) const;
+    // The same reads by column_index(), for a walk that reads one column of every record.
+    double read_number(int column) const;
+    int read_integer(int column) const;
 
     void first();
     void next();
     int record_count() const;
     bool end_of_data() const;
     QStringList column_names() const;
+    // The column of the last open named `name` (ASCII case ignored), -1 when there is none.
+    int column_index(const QString& column) const;
+    // The rows of the last open (none after a failed one). They are shared, not copied: the
+    // next open makes new rows and leaves these as they are.
+    std::shared_ptr<const RecordRows> rows() const;
 
 private:
     friend class Connection;
-    // One selected value, kept in its storage class (blobs are kept as text).
-    struct Cell {
-        enum class Kind : quint8 { null, integer, real, text };
-        Kind kind = Kind::null;
-        qint64 integer = 0;
-        double real = 0;
-        QString text;
-    };
-    static Cell read_cell(sqlite3_stmt* statement, int column);
-    // The current record's cell of `column`, nullptr when there is none.
-    const Cell* cell(const QString& column) const;
     void write_value(const QString& column, const QVariant& value);
     void clear_rows();
 
     Connection* connection_ = nullptr;
     QString table_;  // the table an add goes to; empty when the open had none
-    QStringList columns_;
-    QHash<QString, int> column_index_;  // ASCII-lowercased name -> column
-    std::vector<Cell> cells_;  // row after row, columns_.size() cells each
-    std::size_t row_count_ = 0;
-    std::size_t current_ = 0;
+    std::shared_ptr<const RecordRows> rows_;  // never null
+    int current_ = 0;
     bool adding_ = false;
     std::vector<std::pair<QString, QVariant>> pending_;
     QString last_error_;

@@ -19,6 +19,8 @@ void ReportListModel::set_columns(const QStringList& titles)
     beginResetModel();
     titles_ = titles;
     rows_.clear();
+    source_.reset();
+    formatter_ = {};
     endResetModel();
 }
 
@@ -38,6 +40,8 @@ void ReportListModel::clear_rows()
         return;
     beginResetModel();
     rows_.clear();
+    source_.reset();
+    formatter_ = {};
     endResetModel();
 }
 
@@ -46,7 +50,7 @@ void ReportListModel::insert_row(int row)
     if (row < 0 || row > row_count())
         return;
     beginInsertRows({}, row, row);
-    rows_.insert(rows_.begin() + row, QStringList());
+    rows_.insert(rows_.begin() + row, Row());
     endInsertRows();
 }
 
@@ -54,10 +58,14 @@ void ReportListModel::set_cell(int row, int column, const QString& text)
 {
     if (row < 0 || row >= row_count() || column < 0 || column >= column_count())
         return;
-    QStringList& cells = rows_[static_cast<std::size_t>(row)];
-    if (cells.size() <= column)
-        cells.resize(column_count());
-    cells[column] = text;
+    Row& written = rows_[static_cast<std::size_t>(row)];
+    if (written.source >= 0) {
+        written.cells = cells_of(written);
+        written.source = -1;
+    }
+    if (written.cells.size() <= column)
+        written.cells.resize(column_count());
+    written.cells[column] = text;
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole});
 }
@@ -66,20 +74,64 @@ QString ReportListModel::cell(int row, int column) const
 {
     if (row < 0 || row >= row_count() || column < 0)
         return {};
-    const QStringList& cells = rows_[static_cast<std::size_t>(row)];
-    return column < cells.size() ? cells[column] : QString();
+    const Row& shown = rows_[static_cast<std::size_t>(row)];
+    if (shown.source >= 0)
+        return column < column_count() ? formatter_(*source_, shown.source, column) : QString();
+    return column < shown.cells.size() ? shown.cells[column] : QString();
 }
 
 void ReportListModel::set_rows(std::vector<QStringList> rows)
 {
     beginResetModel();
-    rows_ = std::move(rows);
+    rows_.clear();
+    rows_.reserve(rows.size());
+    for (QStringList& cells : rows) rows_.push_back({-1, std::move(cells)});
+    source_.reset();
+    formatter_ = {};
     endResetModel();
 }
 
-const std::vector<QStringList>& ReportListModel::rows() const
+void ReportListModel::set_lazy_rows(std::shared_ptr<const RecordRows> rows, CellFormatter formatter)
 {
-    return rows_;
+    beginResetModel();
+    rows_.clear();
+    rows_.resize(static_cast<std::size_t>(rows ? rows->row_count() : 0));
+    for (std::size_t row = 0; row < rows_.size(); ++row) rows_[row].source = static_cast<int>(row);
+    source_ = std::move(rows);
+    formatter_ = std::move(formatter);
+    endResetModel();
+}
+
+void ReportListModel::reorder_rows(const std::vector<int>& order)
+{
+    if (order.size() != rows_.size())
+        return;
+    beginResetModel();
+    std::vector<Row> reordered;
+    reordered.reserve(rows_.size());
+    for (const int row : order)
+        reordered.push_back(std::move(rows_[static_cast<std::size_t>(row)]));
+    rows_ = std::move(reordered);
+    endResetModel();
+}
+
+std::vector<QStringList> ReportListModel::rows() const
+{
+    std::vector<QStringList> texts;
+    texts.reserve(rows_.size());
+    for (const Row& row : rows_) texts.push_back(cells_of(row));
+    return texts;
+}
+
+QStringList ReportListModel::cells_of(const Row& row) const
+{
+    if (row.source < 0)
+        return row.cells;
+    QStringList texts;
+    texts.reserve(column_count());
+    for (int column = 0; column < column_count(); ++column)
+        texts.append(formatter_(*source_, row.source, column));
+    return texts;
 }
 
 int ReportListModel::rowCount(const QModelIndex& parent) const

@@ -9,6 +9,7 @@
 #include <memory>
 
 using platform::Connection;
+using platform::RecordRows;
 using platform::Recordset;
 using platform::Transaction;
 
@@ -340,6 +341,62 @@ TEST_F(DatabaseTest, ColumnsAreFoundByAliasIgnoringAsciiCase)
     EXPECT_EQ(recordset.read_text(QStringLiteral("PARTNAME")), QStringLiteral("电池"));
     EXPECT_EQ(recordset.column_names(),
               QStringList({QStringLiteral("数量"), QStringLiteral("PartName")}));
+}
+
+TEST_F(DatabaseTest, RowsOfAnOpenReadByIndexAndOutliveTheNextOpen)
+{
+    ASSERT_TRUE(connection.execute(
+        QStringLiteral("INSERT INTO 维修记录表 (维修单号, 维修日期, 数量, 报价, 登记) VALUES "
+                       "(?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"),
+        {QStringLiteral("R-1"), QStringLiteral("2012-04-05 09:30:00"), 3, 12.5, true,
+         QStringLiteral("R-2"), QStringLiteral("2012-04-06"), 7, 0.1, false}));
+    ASSERT_TRUE(
+        recordset.open(QStringLiteral("SELECT 维修单号 AS Job, 维修日期, 数量, 报价, 登记, 备注 "
+                                      "FROM 维修记录表 ORDER BY 维修单号")));
+    const std::shared_ptr<const RecordRows> rows = recordset.rows();
+    ASSERT_EQ(rows->row_count(), 2);
+    EXPECT_EQ(rows->column_names(), recordset.column_names());
+
+    const int job = rows->column_index(QStringLiteral("JOB"));
+    const int count = recordset.column_index(QStringLiteral("数量"));
+    EXPECT_EQ(job, 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(rows->column_index(QStringLiteral("没有的列")), -1);
+    EXPECT_EQ(rows->text(1, job), QStringLiteral("R-2"));
+    EXPECT_EQ(rows->integer(1, count), 7);
+    EXPECT_EQ(rows->number(0, 3), 12.5);
+    EXPECT_EQ(rows->text(1, 3), QStringLiteral("0.1"));
+    EXPECT_TRUE(rows->yesno(0, 4));
+    EXPECT_FALSE(rows->yesno(1, 4));
+    EXPECT_EQ(rows->datetime(0, 1), QDateTime(QDate(2012, 4, 5), QTime(9, 30)));
+    // The walk reads the same cells by index.
+    recordset.next();
+    EXPECT_EQ(recordset.read_integer(count), 7);
+    EXPECT_EQ(recordset.read_number(3), 0.1);
+
+    // NULL, a row or a column outside the rows: the empty values.
+    for (const auto& [row, column] :
+         std::vector<std::pair<int, int>>{{0, 5}, {2, 0}, {-1, 0}, {0, 6}, {0, -1}}) {
+        SCOPED_TRACE(testing::Message() << row << "," << column);
+        EXPECT_EQ(rows->text(row, column), QString());
+        EXPECT_EQ(rows->number(row, column), 0.0);
+        EXPECT_EQ(rows->integer(row, column), 0);
+        EXPECT_FALSE(rows->yesno(row, column));
+        EXPECT_FALSE(rows->datetime(row, column).isValid());
+    }
+    recordset.next();
+    EXPECT_EQ(recordset.read_integer(count), 0);
+
+    // Neither a new open, nor a failed one, nor a close changes rows already handed out.
+    ASSERT_TRUE(recordset.open(QStringLiteral("SELECT 1 AS Job")));
+    EXPECT_EQ(recordset.rows()->row_count(), 1);
+    EXPECT_FALSE(recordset.open(QStringLiteral("SELECT * FROM 没有的表")));
+    EXPECT_EQ(recordset.rows()->row_count(), 0);
+    EXPECT_EQ(recordset.column_index(QStringLiteral("Job")), -1);
+    recordset.close();
+    EXPECT_EQ(rows->row_count(), 2);
+    EXPECT_EQ(rows->text(0, job), QStringLiteral("R-1"));
+    EXPECT_EQ(rows->text(1, 1), QStringLiteral("2012-04-06"));
 }
 
 TEST_F(DatabaseTest, WalksEveryRowTheOpenSelected)

@@ -434,6 +434,43 @@ TEST_F(ListTest, StockPricesOnlyForAdministratorsButTotalForAll)
     EXPECT_EQ(summary(), QStringLiteral("配件库存：共2条记录   |   配件库存总金额：117.5元"));
 }
 
+// ---- Shown rows and the shared recordset ----
+
+TEST_F(ListTest, ShownRowsStayWhenTheSharedRecordsetIsOpenedAgain)
+{
+    ASSERT_TRUE(open_with(
+        {{"通讯记录表", {{"录入时间", "2012-04-05 09:30:00"}, {"姓名", "张三"}, {"性别", 1}}},
+         {"通讯记录表", {{"录入时间", "2010-01-02"}, {"姓名", "李四"}}}}));
+    show(module_contact, 3);
+    platform::ReportListModel* model = window->ui->通讯录列表->list_model();
+    const Rows shown = {{"1", "2012年4月5日9时30分", "张三", "", "男", "", "", ""},
+                        {"2", "2010年1月2日", "李四", "", "女", "", "", ""}};
+    EXPECT_EQ(model->rows(), shown);
+    // The loader walked the records to their end, as it always has.
+    EXPECT_TRUE(window->店铺记录集.end_of_data());
+
+    platform::Recordset& records = window->店铺记录集;
+    ASSERT_TRUE(records.open_table(QStringLiteral("员工信息表")));
+    EXPECT_EQ(model->rows(), shown);
+    EXPECT_FALSE(records.open(QStringLiteral("SELECT * FROM 没有的表")));
+    records.close();
+    EXPECT_EQ(model->rows(), shown);
+}
+
+TEST_F(ListTest, StockPricesFollowTheGroupOfTheLoadNotTheCurrentOne)
+{
+    ASSERT_TRUE(open_with(
+        {{"配件名称表", {{"配件名称", "屏幕"}, {"配件库存数量", 3}, {"配件进货价", 12.5}}}}));
+    show(module_stock, 3);
+    platform::ReportListModel* model = window->ui->配件库存列表->list_model();
+    current_user_rights = 2;
+    EXPECT_EQ(model->rows(), (Rows{{"屏幕", "3", "12.5", "37.5"}}));
+    refresh_current_module_list();
+    EXPECT_EQ(model->rows(), (Rows{{"屏幕", "3", "", ""}}));
+    current_user_rights = 1;
+    EXPECT_EQ(model->rows(), (Rows{{"屏幕", "3", "", ""}}));
+}
+
 // ---- Profit list ----
 
 std::vector<Insert> profit_rows()

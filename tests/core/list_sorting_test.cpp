@@ -1,8 +1,11 @@
 #include "core/list_sorting.h"
 
+#include "platform/database.h"
 #include "platform/report_list.h"
+#include "support/ledger_fixture.h"
 
 #include <QHeaderView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -140,6 +143,41 @@ TEST_F(ListSorting, WholeRowsMoveWithTheirKey)
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 4; ++column)
             EXPECT_EQ(list.list_model()->cell(row, column), expected[row][column]) << row << "," << column;
+}
+
+TEST_F(ListSorting, ListOfADatabaseResultSortsByFormattingOnlyTheClickedColumn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::Connection connection;
+    ASSERT_TRUE(connection.open(fixtally::test::make_temp_ledger(dir),
+                                fixtally::test::test_ledger_password()));
+    platform::Recordset records;
+    records.attach(&connection);
+    ASSERT_TRUE(records.open(QStringLiteral(
+        "SELECT 'W1' AS 单号, 300 AS 报价, '急' AS 备注 UNION ALL SELECT 'W2', 50, NULL "
+        "UNION ALL SELECT 'W3', 120.5, '等配件' UNION ALL SELECT 'W4', 50.00000001, ''")));
+    ReportListView list;
+    list.set_columns({"单号", "报价", "备注"}, {95, 80, 150});
+    std::vector<int> formatted(3, 0);  // cells made, by column
+    list.list_model()->set_lazy_rows(
+        records.rows(), [&formatted](const platform::RecordRows& rows, int row, int column) {
+            ++formatted[static_cast<std::size_t>(column)];
+            return rows.text(row, column);
+        });
+
+    sort_list_by_column(&list, 1);
+    EXPECT_EQ(formatted, (std::vector<int>{0, 4, 0}));
+    // The second 50 is within 1e-7 of the first and goes in front of it.
+    EXPECT_EQ(list.list_model()->rows(), (std::vector<QStringList>{{"W4", "50.00000001", ""},
+                                                                  {"W2", "50", ""},
+                                                                  {"W3", "120.5", "等配件"},
+                                                                  {"W1", "300", "急"}}));
+
+    // The rows stay the result's rows: a new open does not reach them.
+    ASSERT_TRUE(records.open(QStringLiteral("SELECT 'X' AS 单号, 1 AS 报价, '' AS 备注")));
+    sort_list_by_column(&list, 1);
+    EXPECT_EQ(first_column(list), QStringList({"W1", "W3", "W2", "W4"}));
 }
 
 TEST_F(ListSorting, ListIsDisabledWhileItsRowsAreRewritten)

@@ -1,14 +1,19 @@
 #include "platform/report_list.h"
+#include "support/ledger_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
 
+using platform::Connection;
+using platform::RecordRows;
+using platform::Recordset;
 using platform::ReportListModel;
 using platform::ReportListView;
 
@@ -111,6 +116,97 @@ TEST(ReportListModel, ColumnZeroLeftAlignedOthersRightAligned)
     EXPECT_EQ(alignment(2), Qt::AlignRight);
     EXPECT_EQ(header_alignment(0), Qt::AlignLeft);
     EXPECT_EQ(header_alignment(2), Qt::AlignRight);
+}
+
+// A list over a database result: three rows of (序号, 开支项目, 开支金额), whose formatter
+// records every cell it is asked for and marks its texts ("1 项" for 序号 1).
+class LazyRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(connection.open(fixtally::test::make_temp_ledger(dir),
+                                    fixtally::test::test_ledger_password()));
+        recordset.attach(&connection);
+        ASSERT_TRUE(recordset.open(QStringLiteral(
+            "SELECT 1 AS 序号, '房租' AS 开支项目, 1500 AS 开支金额 "
+            "UNION ALL SELECT 2, '水电', 230.5 UNION ALL SELECT 3, NULL, 45")));
+        model.set_columns({"序号", "开支项目", "开支金额"});
+        model.set_lazy_rows(recordset.rows(), [this](const RecordRows& rows, int row, int column) {
+            asked.emplace_back(row, column);
+            return rows.text(row, column) + QStringLiteral(" 项");
+        });
+    }
+
+    QTemporaryDir dir;
+    Connection connection;
+    Recordset recordset;
+    ReportListModel model;
+    std::vector<std::pair<int, int>> asked;  // (source row, column) of each formatted cell
+};
+
+TEST_F(LazyRowsTest, FormatsACellOnlyWhenItIsRead)
+{
+    EXPECT_EQ(model.row_count(), 3);
+    EXPECT_TRUE(asked.empty());
+
+    EXPECT_EQ(model.cell(1, 2), "230.5 项");
+    EXPECT_EQ(model.data(model.index(2, 1), Qt::DisplayRole).toString(), " 项");
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}}));
+    // Outside the rows or the columns nothing is formatted.
+    EXPECT_EQ(model.cell(3, 0), QString());
+    EXPECT_EQ(model.cell(0, 3), QString());
+    EXPECT_EQ(model.cell(0, -1), QString());
+    EXPECT_EQ(asked.size(), 2u);
+
+    EXPECT_EQ(model.rows(), (std::vector<QStringList>{{"1 项", "房租 项", "1500 项"},
+                                                      {"2 项", "水电 项", "230.5 项"},
+                                                      {"3 项", " 项", "45 项"}}));
+}
+
+TEST_F(LazyRowsTest, KeepsItsTextsAfterTheRecordsetIsOpenedAgain)
+{
+    ASSERT_TRUE(recordset.open(QStringLiteral("SELECT 9 AS 序号")));
+    EXPECT_EQ(row_texts(model, 0), QStringList({"1 项", "房租 项", "1500 项"}));
+    EXPECT_FALSE(recordset.open(QStringLiteral("SELECT * FROM 没有的表")));
+    recordset.close();
+    EXPECT_EQ(row_texts(model, 2), QStringList({"3 项", " 项", "45 项"}));
+}
+
+TEST_F(LazyRowsTest, WrittenCellsAndInsertedRowsLiveAmongTheResultsRows)
+{
+    ModelTesterLog log;
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+
+    // A written cell makes its row plain: the other cells keep their texts.
+    model.set_cell(1, 0, "二");
+    model.insert_row(0);
+    model.set_cell(0, 2, "合计");
+    model.insert_row(4);
+    EXPECT_EQ(model.rows(), (std::vector<QStringList>{{"", "", "合计"},
+                                                      {"1 项", "房租 项", "1500 项"},
+                                                      {"二", "水电 项", "230.5 项"},
+                                                      {"3 项", " 项", "45 项"},
+                                                      {}}));
+    asked.clear();
+    EXPECT_EQ(model.cell(2, 1), "水电 项");
+    EXPECT_TRUE(asked.empty());  // a plain row no longer asks the formatter
+
+    model.reorder_rows({3, 2, 1, 0, 4});
+    EXPECT_EQ(row_texts(model, 0), QStringList({"3 项", " 项", "45 项"}));
+    EXPECT_EQ(row_texts(model, 1), QStringList({"二", "水电 项", "230.5 项"}));
+    EXPECT_EQ(row_texts(model, 3), QStringList({"", "", "合计"}));
+    model.reorder_rows({0, 1});  // not every row once: ignored
+    EXPECT_EQ(row_texts(model, 0), QStringList({"3 项", " 项", "45 项"}));
+
+    model.set_rows({{"7"}});
+    EXPECT_EQ(model.rows(), std::vector<QStringList>{{"7"}});
+    model.clear_rows();
+    EXPECT_EQ(model.row_count(), 0);
+
+    EXPECT_TRUE(ModelTesterLog::messages().isEmpty())
+        << ModelTesterLog::messages().join('\n').toStdString();
 }
 
 // A shown list of five rows, as the main window has them.
