@@ -141,6 +141,30 @@ MainWindow::~MainWindow()
         live_main_window = nullptr;
 }
 
+platform::ReportListView* MainWindow::module_list(int module) const
+{
+    switch (module) {
+        case module_expense:
+            return ui->日常开支列表;
+        case module_repair:
+            return ui->维修记录列表;
+        case module_profit:
+            return ui->盈利情况列表;
+        case module_stockin:
+            return ui->配件入库列表;
+        case module_withdrawal:
+            return ui->配件领取列表;
+        case module_stock:
+            return ui->配件库存列表;
+        case module_contact:
+            return ui->通讯录列表;
+        case module_employee:
+            return ui->员工信息列表;
+        default:
+            return nullptr;
+    }
+}
+
 QAction* MainWindow::toolbar_button(int place) const
 {
     const QList<QAction*> places = ui->工具条1->actions();
@@ -218,17 +242,9 @@ void MainWindow::connect_handlers()
     both(ui->销售记录EXCEL, ui->action_edit_export, &operation_export);
 
     // The lists: header sorting on all eight; double and right click on all but the profit list.
-    const std::array<std::pair<platform::ReportListView*, int>, 8> lists = {{
-        {ui->日常开支列表, module_expense},
-        {ui->维修记录列表, module_repair},
-        {ui->盈利情况列表, module_profit},
-        {ui->配件入库列表, module_stockin},
-        {ui->配件领取列表, module_withdrawal},
-        {ui->配件库存列表, module_stock},
-        {ui->通讯录列表, module_contact},
-        {ui->员工信息列表, module_employee},
-    }};
-    for (const auto& [list, module] : lists) {
+    for (const int module : {module_expense, module_repair, module_profit, module_stockin,
+                             module_withdrawal, module_stock, module_contact, module_employee}) {
+        platform::ReportListView* list = module_list(module);
         connect_header_sorting(list);
         if (module == module_profit)
             continue;

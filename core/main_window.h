@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/database.h"
+#include "platform/report_list.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -28,7 +29,10 @@ public:
     // Start folder of the shared file dialog (通用对话框_公用) of the Excel export and import.
     QString file_dialog_start_folder;
 
-    QAction* toolbar_button(int place) const;  // nullptr for the separators (even places)
+    QAction* toolbar_button(int place) const;
+    // The list of module t (tab page t); nullptr for the chart module and unknown numbers.
+    platform::ReportListView* module_list(
+        int module) const;  // nullptr for the separators (even places)
     void set_status_part(int index, const QString& text);
     QString status_part(int index) const;
     QMenu* tray_menu() const;

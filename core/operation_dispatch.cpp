@@ -20,23 +20,16 @@ namespace {
 struct RecordModule {
     int module;
     void (*open_window)(RecordWindowMode);
-    platform::ReportListView* Ui::MainWindow::*list;
     const char* no_selection_message;
 };
 
 const std::array<RecordModule, 6> record_modules = {{
-    {module_expense, open_expense_record_window, &Ui::MainWindow::日常开支列表,
-     "请先选择修改开支记录！"},
-    {module_repair, open_repair_record_window, &Ui::MainWindow::维修记录列表,
-     "请先选择修改维修记录！"},
-    {module_stockin, open_stockin_record_window, &Ui::MainWindow::配件入库列表,
-     "请先选择修改配件入库记录！"},
-    {module_withdrawal, open_withdrawal_record_window, &Ui::MainWindow::配件领取列表,
-     "请先选择修改配件领取记录！"},
-    {module_contact, open_contact_record_window, &Ui::MainWindow::通讯录列表,
-     "请先选择要修改通讯记录！"},
-    {module_employee, open_employee_record_window, &Ui::MainWindow::员工信息列表,
-     "请先选择修改员工信息记录！"},
+    {module_expense, open_expense_record_window, "请先选择修改开支记录！"},
+    {module_repair, open_repair_record_window, "请先选择修改维修记录！"},
+    {module_stockin, open_stockin_record_window, "请先选择修改配件入库记录！"},
+    {module_withdrawal, open_withdrawal_record_window, "请先选择修改配件领取记录！"},
+    {module_contact, open_contact_record_window, "请先选择要修改通讯记录！"},
+    {module_employee, open_employee_record_window, "请先选择修改员工信息记录！"},
 }};
 
 const RecordModule* record_module(int module)
@@ -113,7 +106,7 @@ void operation_modify()
         return;
     const int module = current_module();
     if (const RecordModule* record = record_module(module)) {
-        if (!has_selection((*window->ui).*(record->list), record->no_selection_message))
+        if (!has_selection(window->module_list(record->module), record->no_selection_message))
             return;
         record_window_mode = QStringLiteral("修改按钮");
         record->open_window(RecordWindowMode::modify);

@@ -53,16 +53,16 @@ int message_box(QWidget* parent, const QString& text, const QString& title, int 
 
     QMessageBox box(icon_of(flags), shown_title, text, QMessageBox::NoButton, parent);
     const auto buttons = buttons_of(flags);
-    for (const ButtonSpec& spec : buttons)
-        box.addButton(spec.button);
+    for (const ButtonSpec& choice : buttons)
+        box.addButton(choice.button);
     const std::size_t default_index = (flags & MB_DEFBUTTON2) ? 1 : 0;
     if (default_index < buttons.size())
         box.setDefaultButton(buttons[default_index].button);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
-    for (const ButtonSpec& spec : buttons)
-        if (spec.button == clicked)
-            return spec.answer;
+    for (const ButtonSpec& choice : buttons)
+        if (choice.button == clicked)
+            return choice.answer;
     // Closed with Escape or the close box: the cancelling answer.
     return buttons.size() > 1 ? buttons.back().answer : IDOK;
 }

@@ -24,30 +24,6 @@ struct Insert {
     Values values;
 };
 
-platform::ReportListView* list_of(Ui::MainWindow& ui, int module)
-{
-    switch (module) {
-        case module_expense:
-            return ui.日常开支列表;
-        case module_repair:
-            return ui.维修记录列表;
-        case module_profit:
-            return ui.盈利情况列表;
-        case module_stockin:
-            return ui.配件入库列表;
-        case module_withdrawal:
-            return ui.配件领取列表;
-        case module_stock:
-            return ui.配件库存列表;
-        case module_contact:
-            return ui.通讯录列表;
-        case module_employee:
-            return ui.员工信息列表;
-        default:
-            return nullptr;
-    }
-}
-
 QStringList titles_of(const platform::ReportListView* list)
 {
     QStringList titles;
@@ -109,7 +85,7 @@ TEST_P(ListContentTest, ShowsCellsAndSummaryForMarch)
     ASSERT_TRUE(open_with(c.inserts));
     show(c.module, 3);
 
-    platform::ReportListView* list = list_of(*window->ui, c.module);
+    platform::ReportListView* list = window->module_list(c.module);
     QAbstractItemModelTester tester(list->list_model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(titles_of(list), c.titles);
@@ -272,7 +248,7 @@ TEST_P(EmptyLedgerTest, ShowsNoRowsAndZeroTotals)
 {
     ASSERT_TRUE(open_with({}));
     show(GetParam().module, GetParam().period);
-    EXPECT_EQ(list_of(*window->ui, GetParam().module)->list_model()->row_count(), 0);
+    EXPECT_EQ(window->module_list(GetParam().module)->list_model()->row_count(), 0);
     EXPECT_EQ(summary(), GetParam().summary);
 }
 
@@ -287,7 +263,7 @@ TEST_P(FailedConnectionTest, ListsStayEmptyWithZeroSummaries)
     ASSERT_FALSE(script.shown_messages.empty());
     EXPECT_EQ(script.shown_messages.front().text, QStringLiteral("连接数据库失败！"));
     show(GetParam().module, GetParam().period);
-    EXPECT_EQ(list_of(*window->ui, GetParam().module)->list_model()->row_count(), 0);
+    EXPECT_EQ(window->module_list(GetParam().module)->list_model()->row_count(), 0);
     EXPECT_EQ(summary(), GetParam().summary);
 }
 
@@ -348,7 +324,7 @@ TEST_P(PeriodFilterTest, ListsExactlyThePeriodsRecords)
     show(c.module, c.period);
 
     QStringList listed;
-    for (const QStringList& row : list_of(*window->ui, c.module)->list_model()->rows())
+    for (const QStringList& row : window->module_list(c.module)->list_model()->rows())
         listed << row[dated.list_column];
     EXPECT_EQ(listed, c.listed);
     EXPECT_TRUE(summary().contains(QStringLiteral("共%1条记录").arg(c.listed.size())))

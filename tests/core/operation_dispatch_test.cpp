@@ -22,30 +22,6 @@ namespace {
 
 using test::MainWindowSetup;
 
-platform::ReportListView* list_of(Ui::MainWindow& ui, int module)
-{
-    switch (module) {
-        case module_expense:
-            return ui.日常开支列表;
-        case module_repair:
-            return ui.维修记录列表;
-        case module_profit:
-            return ui.盈利情况列表;
-        case module_stockin:
-            return ui.配件入库列表;
-        case module_withdrawal:
-            return ui.配件领取列表;
-        case module_stock:
-            return ui.配件库存列表;
-        case module_contact:
-            return ui.通讯录列表;
-        case module_employee:
-            return ui.员工信息列表;
-        default:
-            return nullptr;
-    }
-}
-
 QPoint row_centre(platform::ReportListView* list, int row)
 {
     return list->visualRect(list->list_model()->index(row, 0)).center();
@@ -96,7 +72,7 @@ TEST_P(SelectionCheckTest, ModifyWithoutSelectionOnlyExplains)
 {
     ASSERT_TRUE(open_filled());
     switch_module(GetParam().module);
-    ASSERT_EQ(list_of(*window->ui, GetParam().module)->current_row(), -1);
+    ASSERT_EQ(window->module_list(GetParam().module)->current_row(), -1);
     record_window_mode = QStringLiteral("柱状图");
 
     click(window->ui->销售记录修改);
