@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 using namespace fixtally;
-using fixtally::test::FixtureUser;
 using fixtally::test::ProgramFolder;
 
 namespace {

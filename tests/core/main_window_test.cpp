@@ -17,7 +17,6 @@
 namespace fixtally {
 namespace {
 
-using test::MainWindowSetup;
 
 const QString instance_value = QStringLiteral("Fixtally");
 

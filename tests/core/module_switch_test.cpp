@@ -14,7 +14,6 @@
 namespace fixtally {
 namespace {
 
-using test::MainWindowSetup;
 
 QStringList combo_items(const QComboBox* combo)
 {

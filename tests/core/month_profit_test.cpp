@@ -6,7 +6,6 @@
 namespace fixtally {
 namespace {
 
-using test::MainWindowSetup;
 
 class MonthProfitTest : public test::MainWindowFixture {
 protected:
