@@ -91,6 +91,18 @@ QString user_group_text(int rights)
     }
 }
 
+// A stored handle names a running main window while its process lives. A handle of this
+// very process is live only while this process still has its main window: after change
+// user the earlier window is gone though the process runs on.
+bool another_instance_running(qint64 stored)
+{
+    if (stored == 0)
+        return false;
+    if (stored == platform::current_window_handle())
+        return live_main_window != nullptr;
+    return platform::window_handle_alive(stored);
+}
+
 }  // namespace
 
 struct MainWindow::Private {
@@ -276,8 +288,7 @@ void MainWindow::connect_pending_entries()
 
 void MainWindow::run_creation()
 {
-    const qint64 stored = platform::read_registry_number(instance_value_name);
-    if (stored != 0 && platform::window_handle_alive(stored)) {
+    if (another_instance_running(platform::read_registry_number(instance_value_name))) {
         platform::message_box(this, QStringLiteral("Brassfold提示您：【Fixtally】已运行！"),
                               QString(), platform::MB_OK);
         platform::end_process(0);

@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "support/main_window_fixture.h"
+#include "ui_login_window.h"
 #include "ui_main_window.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QToolBar>
+#include <unistd.h>
 
 namespace fixtally {
 namespace {
@@ -146,8 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, LiveStoredHandleEndsTheNewStartWithTheNotice)
 {
     prepare();
-    // This test process is alive: it stands for the first instance's window.
-    const qint64 running = platform::current_window_handle();
+    // The process that started this test is alive: it stands for the first instance.
+    const qint64 running = qint64(::getppid());
+    ASSERT_TRUE(platform::window_handle_alive(running));
     ASSERT_TRUE(platform::write_registry_number(instance_value, running));
 
     EXPECT_EQ(open_window(), nullptr);
@@ -465,6 +468,35 @@ TEST_F(MainWindowTest, ChangeUserOpensTheLoginWindowAndDestroysTheMainWindow)
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_TRUE(logins[0]->isVisible());
     delete logins[0];
+}
+
+TEST_F(MainWindowTest, NextUserSignsInAfterChangeUser)
+{
+    // The earlier main window belonged to this very process: once it is gone, its stored
+    // handle must not count as a running instance.
+    folder.write_users({{QStringLiteral("小李"), QStringLiteral("pw3"), 3},
+                        {QStringLiteral("小王"), QStringLiteral("pw2"), 2}});
+    MainWindow* window = open({.rights = 3, .user_name = QStringLiteral("小李")});
+    ASSERT_TRUE(window);
+    window->ui->action_change_user->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    LoginWindow* login = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<LoginWindow*>(top))
+            login = candidate;
+    ASSERT_NE(login, nullptr);
+    login->ui->用户名编辑框->setText(QStringLiteral("小王"));
+    login->ui->密码编辑框->setText(QStringLiteral("pw2"));
+    login->login_button_clicked();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(script.shown_messages.empty());
+    EXPECT_FALSE(script.ended_with.has_value());
+    ASSERT_NE(main_window(), nullptr);
+    this->window = main_window();
+    EXPECT_EQ(main_window()->status_part(1), QStringLiteral("当前操作员：小王"));
+    EXPECT_EQ(main_window()->ui->高级选择夹1->currentIndex(), 1);  // group 2 starts on 维修记录
 }
 
 // ---- Menus and toolbar ----
