@@ -120,100 +120,58 @@ void operation_modify()
     }
 }
 
-void operation_delete()
+namespace {
+
+// One routine per module (tab 0-8), nullptr where the operation does nothing there.
+using ModuleRoutines = std::array<void (*)(), 9>;
+
+void run_for_current_module(const ModuleRoutines& routines)
 {
     if (!main_window())
         return;
-    switch (current_module()) {
-        case module_expense:
-            delete_expense_record();
-            break;
-        case module_repair:
-            delete_repair_record();
-            break;
-        case module_stockin:
-            delete_stockin_record();
-            break;
-        case module_withdrawal:
-            delete_withdrawal_record();
-            break;
-        case module_contact:
-            delete_contact_record();
-            break;
-        case module_employee:
-            delete_employee_record();
-            break;
-        case module_chart:
-            show_chart(Chart::line);
-            break;
-        default:
-            break;
-    }
+    const int module = current_module();
+    if (module >= 0 && module < int(routines.size()) && routines[std::size_t(module)])
+        routines[std::size_t(module)]();
+}
+
+}  // namespace
+
+void operation_delete()
+{
+    static const ModuleRoutines deletes = {delete_expense_record,
+                                           delete_repair_record,
+                                           nullptr,
+                                           delete_stockin_record,
+                                           delete_withdrawal_record,
+                                           nullptr,
+                                           delete_contact_record,
+                                           [] { show_chart(Chart::line); },
+                                           delete_employee_record};
+    run_for_current_module(deletes);
 }
 
 void operation_query()
 {
-    if (!main_window())
-        return;
-    switch (current_module()) {
-        case module_expense:
-            open_expense_query_window();
-            break;
-        case module_repair:
-            open_repair_query_window();
-            break;
-        case module_stockin:
-            open_stockin_query_window();
-            break;
-        case module_withdrawal:
-            open_withdrawal_query_window();
-            break;
-        case module_stock:
-            open_stock_query_window();
-            break;
-        case module_contact:
-            open_contact_query_window();
-            break;
-        case module_employee:
-            open_employee_query_window();
-            break;
-        default:
-            break;
-    }
+    static const ModuleRoutines query_windows = {open_expense_query_window,
+                                                 open_repair_query_window,
+                                                 nullptr,
+                                                 open_stockin_query_window,
+                                                 open_withdrawal_query_window,
+                                                 open_stock_query_window,
+                                                 open_contact_query_window,
+                                                 nullptr,
+                                                 open_employee_query_window};
+    run_for_current_module(query_windows);
 }
 
 void operation_export()
 {
-    if (!main_window())
-        return;
-    switch (current_module()) {
-        case module_expense:
-            export_expense_list_xls();
-            break;
-        case module_repair:
-            export_repair_list_xls();
-            break;
-        case module_profit:
-            export_profit_list_xls();
-            break;
-        case module_stockin:
-            export_stockin_list_xls();
-            break;
-        case module_withdrawal:
-            export_withdrawal_list_xls();
-            break;
-        case module_stock:
-            export_stock_list_xls();
-            break;
-        case module_contact:
-            export_contact_list_xls();
-            break;
-        case module_employee:
-            export_employee_list_xls();
-            break;
-        default:
-            break;
-    }
+    static const ModuleRoutines exports = {export_expense_list_xls,    export_repair_list_xls,
+                                           export_profit_list_xls,     export_stockin_list_xls,
+                                           export_withdrawal_list_xls, export_stock_list_xls,
+                                           export_contact_list_xls,    nullptr,
+                                           export_employee_list_xls};
+    run_for_current_module(exports);
 }
 
 void main_list_double_clicked(int module)
