@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -307,12 +308,20 @@ TEST_F(LoginWindowTest, WithoutUserStoreEveryLoginFails)
     EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
 }
 
-TEST_F(LoginWindowTest, CancelClosesTheWindow)
+TEST_F(LoginWindowTest, CancelClosesTheWindowAndWithItTheProgram)
 {
     folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw"), 1}});
     QPointer<LoginWindow> login = start();
-    QTest::mouseClick(login->ui->登陆取消按钮, Qt::LeftButton);
+    // The message loop runs as in the program; a guard ends it should the cancel not.
+    bool ended_by_guard = false;
+    QTimer::singleShot(0, login, [&] { QTest::mouseClick(login->ui->登陆取消按钮, Qt::LeftButton); });
+    QTimer::singleShot(20000, qApp, [&] {
+        ended_by_guard = true;
+        QCoreApplication::quit();
+    });
+    QApplication::exec();
     flush_deletes();
+    EXPECT_FALSE(ended_by_guard) << "no window is left, so the message loop ends";
     EXPECT_TRUE(login.isNull());
     EXPECT_EQ(main_window(), nullptr);
 }
