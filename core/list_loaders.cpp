@@ -117,17 +117,6 @@ CellText date_cell(const Recordset& records, const QString& column)
     };
 }
 
-// The sum of `column` over every record, walked from the first to past the last as a fill
-// walks them.
-double column_total(Recordset& records, const QString& column)
-{
-    const int index = records.column_index(column);
-    double total = 0;
-    for (records.first(); !records.end_of_data(); records.next())
-        total += records.read_number(index);
-    return total;
-}
-
 QString period_text(const MainWindow& window)
 {
     return window.ui->销售记录组合框->currentText();
@@ -169,10 +158,8 @@ Filter period_filter(const QString& column, int period)
                 {working_year + u'-'}};
     }
     if (period >= 1 && period <= 12) {
-        // The last-day bound holds no time, so a record with a time on that day stays out.
-        const int last = platform::days_in_month(working_year.toInt(), period);
-        return {column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" <= ?"),
-                {working_year_day(period, 1), working_year_day(period, last)}};
+        const auto [first_day, last_day] = month_bounds(period);
+        return {month_condition(column), {first_day, last_day}};
     }
     // 今天: today's month and day in the working year, whatever the current year is.
     const QDate today = platform::today();
@@ -235,14 +222,10 @@ void read_month_amounts(const Recordset& records)
 // Adds up the four amounts of every row the shared recordset holds.
 void sum_month_amounts(Recordset& records)
 {
-    period_expense_total = period_repair_income = 0;
-    period_parts_purchase = period_profit_estimate = 0;
-    for (records.first(); !records.end_of_data(); records.next()) {
-        period_expense_total += records.read_number(QStringLiteral("开支金额"));
-        period_repair_income += records.read_number(QStringLiteral("维修金额"));
-        period_parts_purchase += records.read_number(QStringLiteral("配件进货金额"));
-        period_profit_estimate += records.read_number(QStringLiteral("店铺利润估值"));
-    }
+    period_expense_total = records.sum_of(QStringLiteral("开支金额"));
+    period_repair_income = records.sum_of(QStringLiteral("维修金额"));
+    period_parts_purchase = records.sum_of(QStringLiteral("配件进货金额"));
+    period_profit_estimate = records.sum_of(QStringLiteral("店铺利润估值"));
 }
 
 QStringList month_amount_cells()
@@ -309,7 +292,7 @@ void load_expense_list()
     if (!window)
         return;
     Recordset& records = window->店铺记录集;
-    period_expense_total = column_total(records, QStringLiteral("开支金额"));
+    period_expense_total = records.sum_of(QStringLiteral("开支金额"));
     fill_list(
         window->ui->日常开支列表,
         {{"序号", "开支日期", "开支项目", "开支金额", "备注", "操作员"},
@@ -373,7 +356,7 @@ void load_stockin_list()
     if (!window)
         return;
     Recordset& records = window->店铺记录集;
-    const double purchases = column_total(records, QStringLiteral("总金额"));
+    const double purchases = records.sum_of(QStringLiteral("总金额"));
     fill_list(
         window->ui->配件入库列表,
         {{"序号", "入库日期", "配件名称", "入库数量", "单价", "总金额", "录入员", "备注"},

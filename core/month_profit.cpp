@@ -5,6 +5,8 @@
 #include "platform/clock.h"
 #include "platform/conversions.h"
 
+#include <tuple>
+
 namespace fixtally {
 
 QString month_first_day;
@@ -18,21 +20,16 @@ platform::Recordset* shared_records()
     return window ? &window->店铺记录集 : nullptr;
 }
 
-// The sum of `amount` over the rows of `table` dated within the month range. The last-day
-// bound holds no time, as it always has: a record with a time on the last day stays out.
+// The sum of `amount` over the rows of `table` dated within the month range.
 double sum_in_month(const QString& table, const QString& date_column, const QString& amount)
 {
     platform::Recordset* records = shared_records();
     if (!records)
         return 0;
     records->open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
-                      date_column + QStringLiteral(" >= ? AND ") + date_column +
-                      QStringLiteral(" <= ?"),
+                      month_condition(date_column),
                   {month_first_day, month_last_day});
-    double sum = 0;
-    for (records->first(); !records->end_of_data(); records->next())
-        sum += records->read_number(amount);
-    return sum;
+    return records->sum_of(amount);
 }
 
 }  // namespace
@@ -50,6 +47,17 @@ QString working_year_day(int month, int day)
                               .arg(day, 2, 10, QLatin1Char('0'));
 }
 
+std::pair<QString, QString> month_bounds(int month)
+{
+    return {working_year_day(month, 1),
+            working_year_day(month, platform::days_in_month(working_year.toInt(), month))};
+}
+
+QString month_condition(const QString& date_column)
+{
+    return date_column + QStringLiteral(" >= ? AND ") + date_column + QStringLiteral(" <= ?");
+}
+
 void open_profit_table()
 {
     if (platform::Recordset* records = shared_records())
@@ -64,8 +72,7 @@ void compute_month_range()
 void set_month_range(int month)
 {
     period_scratch = working_year + u'-' + QString::number(month);
-    month_first_day = working_year_day(month, 1);
-    month_last_day = working_year_day(month, platform::days_in_month(working_year.toInt(), month));
+    std::tie(month_first_day, month_last_day) = month_bounds(month);
 }
 
 void sum_month_figures()

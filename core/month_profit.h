@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <utility>
 
 namespace fixtally {
 
@@ -12,6 +13,12 @@ extern QString month_last_day;
 QString month_key(int month);
 // The ledger's date text of that month and day in the working year ("2012-04-05").
 QString working_year_day(int month, int day);
+
+// The first and last day of month m of the working year ("2012-02-01", "2012-02-29").
+std::pair<QString, QString> month_bounds(int month);
+// The condition on a date column that selects the days between two bound dates, both
+// included. The last-day bound holds no time, so a record with a time on that day stays out.
+QString month_condition(const QString& date_column);
 
 void open_profit_table();
 // The range of today's month in the working year.

@@ -304,10 +304,14 @@ QString RecordRows::text(int row, int column) const
     if (!c)
         return {};
     switch (c->kind) {
-        case Cell::Kind::real: return number_to_text(c->real);
-        case Cell::Kind::integer: return QString::number(c->integer);
-        case Cell::Kind::text: return text_of(*c);
-        case Cell::Kind::null: break;
+        case Cell::Kind::real:
+            return number_to_text(c->real);
+        case Cell::Kind::integer:
+            return QString::number(c->integer);
+        case Cell::Kind::text:
+            return text_of(*c);
+        case Cell::Kind::null:
+            break;
     }
     return {};
 }
@@ -318,10 +322,14 @@ double RecordRows::number(int row, int column) const
     if (!c)
         return 0;
     switch (c->kind) {
-        case Cell::Kind::real: return c->real;
-        case Cell::Kind::integer: return double(c->integer);
-        case Cell::Kind::text: return text_to_double(text_of(*c));
-        case Cell::Kind::null: break;
+        case Cell::Kind::real:
+            return c->real;
+        case Cell::Kind::integer:
+            return double(c->integer);
+        case Cell::Kind::text:
+            return text_to_double(text_of(*c));
+        case Cell::Kind::null:
+            break;
     }
     return 0;
 }
@@ -332,10 +340,14 @@ int RecordRows::integer(int row, int column) const
     if (!c)
         return 0;
     switch (c->kind) {
-        case Cell::Kind::real: return int(qRound64(c->real));
-        case Cell::Kind::integer: return int(c->integer);
-        case Cell::Kind::text: return text_to_integer(text_of(*c));
-        case Cell::Kind::null: break;
+        case Cell::Kind::real:
+            return int(qRound64(c->real));
+        case Cell::Kind::integer:
+            return int(c->integer);
+        case Cell::Kind::text:
+            return text_to_integer(text_of(*c));
+        case Cell::Kind::null:
+            break;
     }
     return 0;
 }
@@ -600,6 +612,14 @@ QDateTime Recordset::read_datetime(const QString& column) const
 double Recordset::read_number(int column) const
 {
     return rows_->number(current_, column);
+}
+
+double Recordset::sum_of(const QString& column)
+{
+    const int index = column_index(column);
+    double total = 0;
+    for (first(); !end_of_data(); next()) total += read_number(index);
+    return total;
 }
 
 int Recordset::read_integer(int column) const

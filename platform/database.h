@@ -152,6 +152,9 @@ public:
     QDateTime read_datetime(const QString& column) const;
     // The same reads by column_index(), for a walk that reads one column of every record.
     double read_number(int column) const;
+    // The sum of a number column over every record: a walk from the first record, which
+    // leaves the recordset past the last.
+    double sum_of(const QString& column);
     int read_integer(int column) const;
 
     void first();
