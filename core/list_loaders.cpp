@@ -4,7 +4,7 @@
 #include "core/main_window.h"
 #include "core/module_switch.h"
 #include "core/month_profit.h"
-#include "core/pending_windows.h"
+#include "core/window_openers.h"
 #include "platform/clock.h"
 #include "platform/conversions.h"
 #include "platform/report_list.h"

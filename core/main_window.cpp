@@ -9,6 +9,7 @@
 #include "core/operation_dispatch.h"
 #include "core/settings.h"
 #include "core/startup.h"
+#include "core/window_openers.h"
 #include "platform/clock.h"
 #include "platform/conversions.h"
 #include "platform/message_box.h"
@@ -268,22 +269,43 @@ void MainWindow::connect_handlers()
     }
 
     // "帮助文档..." and the tray's contact line have no action.
-    connect_pending_entries();
+    connect_menu_entries();
 }
 
-void MainWindow::connect_pending_entries()
+void MainWindow::connect_menu_entries()
 {
-    // Entries whose windows are not built yet stay connected to nothing until they are:
-    //   系统管理: "新建/删除帐册...", "打开账册...", "导入/导出账册..." (ledger files),
-    //             "打印..." (list print preview), "用户管理...", "修改密码..." (users)
-    //   编辑: "打印凭条(&P)..." (repair slip)
-    //   常用设置: "开支项目...", "维修项目", "配件名称...", "通讯录设置...", "员工分类...",
-    //             "工具配置..."
-    //   数据管理: "备份数据...", "恢复数据...", "重置数据...", "数据压缩...", "数据链接...",
-    //             "EXCEL导入...", "升级数据..."
-    //   常用工具: "记算器...", "记事本...", "万年历..."
-    //   帮助: "赞助/支持我们...", "在线升级...", "关于..."
-    //   托盘菜单: "关于工具...", "访问官网..."
+    const std::pair<QAction*, void (*)()> entries[] = {
+        {ui->action_new_delete_ledger, main_menu_new_delete_ledger_clicked},
+        {ui->action_open_ledger, main_menu_open_ledger_clicked},
+        {ui->action_import_export_ledger, main_menu_import_export_ledger_clicked},
+        {ui->action_print, main_menu_print_clicked},
+        {ui->action_user_management, main_menu_user_management_clicked},
+        {ui->action_change_password, main_menu_change_password_clicked},
+        {ui->action_edit_print_slip, main_menu_print_slip_clicked},
+        {ui->action_expense_items, main_menu_expense_items_clicked},
+        {ui->action_repair_items, main_menu_repair_items_clicked},
+        {ui->action_part_names, main_menu_part_names_clicked},
+        {ui->action_contact_categories, main_menu_contact_categories_clicked},
+        {ui->action_employee_categories, main_menu_employee_categories_clicked},
+        {ui->action_tool_config, main_menu_tool_config_clicked},
+        {ui->action_backup, main_menu_backup_clicked},
+        {ui->action_restore, main_menu_restore_clicked},
+        {ui->action_reset, main_menu_reset_clicked},
+        {ui->action_compact, main_menu_compact_clicked},
+        {ui->action_data_link, main_menu_data_link_clicked},
+        {ui->action_excel_import, main_menu_excel_import_clicked},
+        {ui->action_upgrade_data, main_menu_upgrade_data_clicked},
+        {ui->action_calculator, main_menu_calculator_clicked},
+        {ui->action_notepad, main_menu_notepad_clicked},
+        {ui->action_calendar, main_menu_calendar_clicked},
+        {ui->action_sponsor, main_menu_sponsor_clicked},
+        {ui->action_online_update, main_menu_online_update_clicked},
+        {ui->action_about, main_menu_about_clicked},
+        {ui->action_tray_about, tray_menu_about_clicked},
+        {ui->action_tray_website, tray_menu_website_clicked},
+    };
+    for (const auto& [entry, handler] : entries)
+        connect(entry, &QAction::triggered, this, [handler] { handler(); });
 }
 
 void MainWindow::run_creation()

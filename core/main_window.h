@@ -60,7 +60,7 @@ private:
     void select_start_module();
     void connect_handlers();
     // The menu entries whose windows are built later: connected here when they exist.
-    void connect_pending_entries();
+    void connect_menu_entries();
     void tray_button_clicked();
     void restore_from_tray();
 

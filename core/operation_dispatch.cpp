@@ -4,7 +4,7 @@
 #include "core/list_loaders.h"
 #include "core/main_window.h"
 #include "core/module_switch.h"
-#include "core/pending_windows.h"
+#include "core/window_openers.h"
 #include "platform/message_box.h"
 #include "platform/report_list.h"
 #include "ui_main_window.h"

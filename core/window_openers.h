@@ -2,10 +2,9 @@
 
 namespace fixtally {
 
-// The windows and routines that the main window's operations reach but that are not built
-// yet. Each is a named place the operation dispatch already calls; for now every one of them
-// returns at once without opening, deleting, exporting or drawing anything. When a window or
-// routine gets built, its function moves out of this file into its own.
+// The windows and routines that the main window's operations and menu entries reach. This is
+// the one list of them: each is defined beside its window (records/, maintenance/, core/), and
+// the main window knows only these names.
 
 // Whether a record window opens to add a new record or to change the selected one. The
 // dispatch has already set `record_window_mode` ("添加按钮" / "修改按钮") before it calls an
@@ -59,5 +58,41 @@ void export_employee_list_xls();
 // tab: the bar and pie charts from the four month amounts, the line chart from the working
 // year's twelve month rows. It also writes the chart's summary line.
 void draw_profit_chart();
+
+// Menu entries of the main window (and its tray menu) that open a window or run a tool.
+// 系统管理
+void main_menu_new_delete_ledger_clicked();    // "新建/删除帐册..."
+void main_menu_open_ledger_clicked();          // "打开账册..."
+void main_menu_import_export_ledger_clicked(); // "导入/导出账册..."
+void main_menu_print_clicked();                // "打印..."
+void main_menu_user_management_clicked();      // "用户管理..."
+void main_menu_change_password_clicked();      // "修改密码..."
+// 编辑
+void main_menu_print_slip_clicked();           // "打印凭条(&P)..."
+// 常用设置
+void main_menu_expense_items_clicked();        // "开支项目..."
+void main_menu_repair_items_clicked();         // "维修项目"
+void main_menu_part_names_clicked();           // "配件名称..."
+void main_menu_contact_categories_clicked();   // "通讯录设置..."
+void main_menu_employee_categories_clicked();  // "员工分类..."
+void main_menu_tool_config_clicked();          // "工具配置..."
+// 数据管理
+void main_menu_backup_clicked();               // "备份数据..."
+void main_menu_restore_clicked();              // "恢复数据..."
+void main_menu_reset_clicked();                // "重置数据..."
+void main_menu_compact_clicked();              // "数据压缩..."
+void main_menu_data_link_clicked();            // "数据链接..."
+void main_menu_excel_import_clicked();         // "EXCEL导入..."
+void main_menu_upgrade_data_clicked();         // "升级数据..."
+// 常用工具
+void main_menu_calculator_clicked();           // "记算器..."
+void main_menu_notepad_clicked();              // "记事本..."
+void main_menu_calendar_clicked();             // "万年历..."
+// 帮助 and the tray menu
+void main_menu_sponsor_clicked();              // "赞助/支持我们..."
+void main_menu_online_update_clicked();        // "在线升级..."
+void main_menu_about_clicked();                // "关于..."
+void tray_menu_about_clicked();                // "关于工具..."
+void tray_menu_website_clicked();              // "访问官网..."
 
 }  // namespace fixtally

@@ -1,0 +1,20 @@
+#include "core/window_openers.h"
+
+namespace fixtally {
+
+// Placeholder until the stock, stock-in and withdrawal windows and the deletes are built.
+
+void open_stockin_record_window(RecordWindowMode) {}
+void open_withdrawal_record_window(RecordWindowMode) {}
+void open_stockin_query_window() {}
+void open_withdrawal_query_window() {}
+void open_stock_query_window() {}
+void open_stock_edit_window() {}
+void delete_expense_record() {}
+void delete_repair_record() {}
+void delete_stockin_record() {}
+void delete_withdrawal_record() {}
+void delete_contact_record() {}
+void delete_employee_record() {}
+
+}  // namespace fixtally
