@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+class Connection;
+class Recordset;
+class ReportListView;
+}  // namespace platform
+
+namespace fixtally {
+
+// The few ways other windows reach the main window: the ledger, the current module's list and
+// its selection. Record, query, settings and maintenance windows use these, never its `ui`.
+
+// The ledger connection and the one shared recordset of the open main window.
+platform::Connection& ledger_connection();
+platform::Recordset& shared_recordset();
+
+// The list of the module shown now (nullptr on the chart module or without a main window).
+platform::ReportListView* current_module_list();
+// The selected row of the current module's list, -1 when none is selected.
+int current_list_selected_row();
+// The text of a cell of the current module's selected row ("" when nothing is selected).
+QString current_list_selected_cell(int column);
+// The summary line above the lists.
+QString summary_line_text();
+
+}  // namespace fixtally
