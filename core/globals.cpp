@@ -2,7 +2,7 @@
 
 namespace fixtally {
 
-int current_user_rights = 0;
+int current_user_rights = -1;
 QString program_folder;
 QString current_user_name;
 QString record_window_mode;
@@ -23,7 +23,7 @@ CrystalProgressBar* update_progress_bar = nullptr;
 
 void reset_globals()
 {
-    current_user_rights = 0;
+    current_user_rights = -1;
     program_folder.clear();
     current_user_name.clear();
     record_window_mode.clear();

@@ -3,9 +3,6 @@
 #include "platform/sqlcipher_file.h"
 
 #include <sqlite3.h>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace fixtally {
 
@@ -57,18 +54,6 @@ QString create_table_statement(const LedgerTable& table)
 bool run(sqlite3* db, const QString& statement)
 {
     return sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-bool write_tables(const QString& path, const QString& password,
-                  const std::vector<LedgerTable>& tables)
-{
-    sqlite3* db = platform::open_keyed_database(path, password, true);
-    if (!db)
-        return false;
-    bool ok = run(db, QStringLiteral("BEGIN"));
-    for (const LedgerTable& table : tables) ok = ok && run(db, create_table_statement(table));
-    ok = ok && run(db, QStringLiteral("COMMIT"));
-    return sqlite3_close(db) == SQLITE_OK && ok;
 }
 
 }  // namespace
@@ -165,20 +150,11 @@ QString column_definition(const LedgerColumn& column)
 bool create_ledger_file(const QString& path, const QString& password,
                         const std::vector<LedgerTable>& tables)
 {
-    const QFileInfo target(path);
-    if (target.exists() || target.isSymLink())
-        return false;
-    QTemporaryFile scratch(target.absolutePath() + u'/' + target.fileName() +
-                           QStringLiteral(".XXXXXX.part"));
-    if (!scratch.open())
-        return false;
-    scratch.close();  // SQLite makes a new database in the empty file
-    // rename() refuses an existing target, so a file that appeared meanwhile stays untouched.
-    if (!write_tables(scratch.fileName(), password, tables) ||
-        !QFile::rename(scratch.fileName(), path))
-        return false;
-    scratch.setAutoRemove(false);
-    return true;
+    return platform::create_keyed_file(path, password, [&tables](sqlite3* db) {
+        bool ok = run(db, QStringLiteral("BEGIN"));
+        for (const LedgerTable& table : tables) ok = ok && run(db, create_table_statement(table));
+        return ok && run(db, QStringLiteral("COMMIT"));
+    });
 }
 
 bool create_empty_ledger(const QString& path, const QString& password)

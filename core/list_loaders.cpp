@@ -202,12 +202,12 @@ void open_month_row(int month)
                                    {month_key(month)});
 }
 
-// A year's month rows: the keys that begin with `year_prefix` (the year and "年").
-void open_year_rows(const QString& year_prefix)
+// A year's month rows: the keys that hold `year_text` (the year and "年") anywhere, so an
+// empty working year lists every month row.
+void open_year_rows(const QString& year_text)
 {
     main_window()->店铺记录集.open(
-        QStringLiteral("SELECT * FROM 盈利情况表 WHERE substr(统计年月, 1, length(?)) = ?"),
-        {year_prefix, year_prefix});
+        QStringLiteral("SELECT * FROM 盈利情况表 WHERE instr(统计年月, ?) > 0"), {year_text});
 }
 
 // The current record's four amounts into the four month amounts (0 without a record).

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "ui_login_window.h"
 
+#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -18,8 +19,10 @@ namespace fixtally {
 
 namespace {
 
-// Where this machine keeps the remembered user's token (the store holds only its digest).
-const QString remember_token_value = QStringLiteral("RememberToken");
+QString remember_token_value()
+{
+    return remember_token_name(program_folder);
+}
 
 bool is_enter(const QEvent* event)
 {
@@ -30,6 +33,13 @@ bool is_enter(const QEvent* event)
 }
 
 }  // namespace
+
+QString remember_token_name(const QString& folder)
+{
+    const QByteArray folder_digest =
+        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("RememberToken_") + QString::fromLatin1(folder_digest.left(32));
+}
 
 QString remembered_password_placeholder()
 {
@@ -66,6 +76,7 @@ void LoginWindow::run_creation()
 {
     apply_style_and_banner(ui->登陆图片框);
     store_.open(program_folder + QStringLiteral("password.edb"), user_store_password());
+    // The store's own failure to open is told at sign-in; a closed store holds no records.
     working_year = read_setting(QStringLiteral("year"));
     current_ledger_file = read_setting(QStringLiteral("FileName"));
     shop_name = read_setting(QStringLiteral("MyName"));
@@ -82,6 +93,11 @@ void LoginWindow::fill_remembered_user()
         ui->用户名编辑框->setText(store_.name());
         ui->密码编辑框->setText(remembered_password_placeholder());
         placeholder_untouched_ = true;
+        // Checked now, while the mark stands: unticking the box clears the mark and its token,
+        // and the filled-in fields must still sign this user in.
+        remembered_name_ = store_.name();
+        placeholder_verified_ =
+            store_.token_matches(platform::read_registry_text(remember_token_value()));
     } else {
         ui->记住密码选择框->setChecked(false);
     }
@@ -90,7 +106,7 @@ void LoginWindow::fill_remembered_user()
 bool LoginWindow::password_box_matches_current_record()
 {
     if (placeholder_untouched_ && ui->密码编辑框->text() == remembered_password_placeholder())
-        return store_.token_matches(platform::read_registry_text(remember_token_value));
+        return placeholder_verified_ && store_.name() == remembered_name_;
     return store_.password_matches(ui->密码编辑框->text());
 }
 
@@ -108,15 +124,26 @@ void LoginWindow::mark_typed_user()
     const QString typed = ui->用户名编辑框->text();
     store_.first();
     if (store_.search([&typed](const UserStore& s) { return s.name() == typed; }))
-        platform::write_registry_text(remember_token_value, store_.set_remember(true));
+        platform::write_registry_text(remember_token_value(), store_.set_remember(true));
 }
 
 void LoginWindow::login_button_clicked()
 {
+    if (!store_.is_open()) {
+        platform::message_box(this,
+                              QStringLiteral("无法打开用户文件 password.edb（文件缺失、已损坏或"
+                                             "密码不符），无法登陆。"),
+                              QStringLiteral("错误..."), platform::MB_ICONERROR);
+        return;
+    }
     const QString typed = ui->用户名编辑框->text();
     store_.first();
     const bool found =
         store_.search([&typed](const UserStore& s) { return s.name() == typed; });
+    // An unknown name costs one password check too, so the time of a refusal does not tell
+    // which names exist.
+    if (!found)
+        spend_password_check(ui->密码编辑框->text());
     if (!found || !password_box_matches_current_record()) {
         platform::message_box(this, QStringLiteral("用户名或密码错误"), QStringLiteral("错误..."),
                               platform::MB_ICONERROR);

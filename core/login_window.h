@@ -38,7 +38,15 @@ private:
 
     UserStore store_;  // the store under the alias "password" while the window lives
     bool placeholder_untouched_ = false;
+    // The remembered user filled in at creation, and whether this machine's token matched it.
+    QString remembered_name_;
+    bool placeholder_verified_ = false;
 };
+
+// The name of the machine-wide value that keeps the remembered user's token (the store holds
+// only its digest): one value per program folder, so that two folders used by one account keep
+// their own.
+QString remember_token_name(const QString& program_folder);
 
 // The text standing in the password box for a remembered user; never a real password.
 QString remembered_password_placeholder();

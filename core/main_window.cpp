@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/window_system.h"
 #include "ui_main_window.h"
 
 #include <QCursor>
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QToolBar>
@@ -36,6 +39,8 @@ MainWindow* live_main_window = nullptr;
 const QString instance_value_name = QStringLiteral("Fixtally");
 constexpr std::array<int, 5> status_part_widths = {155, 160, 195, 145, 100};
 constexpr int status_bar_height = 30;
+// A picture with its caption under it: the tab control begins just below, at 57.
+constexpr int toolbar_height = 56;
 constexpr int group_box_height = 76;
 constexpr int summary_label_height = 26;
 constexpr int period_combo_right_margin = 125;
@@ -129,11 +134,17 @@ MainWindow::MainWindow(QWidget* parent)
     // pages then span the whole tab control, so the lists sit 30 below its top edge.
     ui->高级选择夹1->tabBar()->hide();
 
+    // The five widths add up to more than the status bar's template width: the last part takes
+    // what is left (at least its text), so that no part lies over another.
     for (std::size_t i = 0; i < d->status_parts.size(); ++i) {
         auto* part = new QLabel(ui->状态条1);
-        part->setFixedWidth(status_part_widths[i]);
         part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        ui->状态条1->addWidget(part);
+        const bool last = i + 1 == d->status_parts.size();
+        if (last)
+            part->setMaximumWidth(status_part_widths[i]);
+        else
+            part->setFixedWidth(status_part_widths[i]);
+        ui->状态条1->addWidget(part, last ? 1 : 0);
         d->status_parts[i] = part;
     }
 
@@ -150,8 +161,13 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    if (live_main_window == this)
-        live_main_window = nullptr;
+    if (live_main_window != this)
+        return;
+    live_main_window = nullptr;
+    // The value names a running main window: this one is gone, so a later start is free. A
+    // value that another instance wrote meanwhile is left alone.
+    if (platform::read_registry_number(instance_value_name) == platform::current_window_handle())
+        platform::write_registry_number(instance_value_name, 0);
 }
 
 platform::ReportListView* MainWindow::module_list(int module) const
@@ -322,15 +338,29 @@ void MainWindow::run_creation()
     live_main_window = this;
 
     if (店铺数据库连接.open(program_folder + QStringLiteral("date/") + current_ledger_file,
-                            ledger_password()))
+                            ledger_password())) {
         店铺记录集.attach(&店铺数据库连接);
-    else
+    } else {
         platform::message_box(this, QStringLiteral("连接数据库失败！"), QString(), platform::MB_OK);
+        if (店铺数据库连接.found_damage())
+            report_damaged_ledger();
+    }
 
     apply_group_rights();
     fill_status_bar_and_title();
     select_start_module();
     d->created = true;
+}
+
+void MainWindow::report_damaged_ledger()
+{
+    platform::message_box(
+        this,
+        QStringLiteral("账册文件“") + current_ledger_file +
+            QStringLiteral("”已损坏，数据库完整性检查未通过：\n") + 店铺数据库连接.last_error() +
+            QStringLiteral("\n\n为免丢失记录，程序不读写这个账册。请用“数据管理”中的“恢复数据...”"
+                           "恢复备份，或打开另一个账册。"),
+        QStringLiteral("账册已损坏"), platform::MB_ICONERROR);
 }
 
 void MainWindow::fill_status_bar_and_title()
@@ -377,9 +407,10 @@ void MainWindow::lay_out_units()
     const int width = client->width();
     const int height = client->height();
 
-    // A toolbar docked at the top edge spans the client width and keeps its own height.
+    // A toolbar docked at the top edge spans the client width and is as high as its buttons
+    // (picture and caption).
     QToolBar* toolbar = ui->工具条1;
-    toolbar->setGeometry(0, 0, width, toolbar->height());
+    toolbar->setGeometry(0, 0, width, toolbar_height);
 
     ui->标签2->move(width - period_combo_right_margin, 2);
     ui->销售记录组合框->move(width - period_combo_right_margin, 26);
@@ -403,6 +434,10 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     lay_out_units();
+    // After the events of the moment: a window manager that maximises may send the new size
+    // before the new state.
+    if (d->border_style == 2)
+        QTimer::singleShot(0, this, &MainWindow::keep_normal_size);
 }
 
 int MainWindow::border_style() const
@@ -413,13 +448,28 @@ int MainWindow::border_style() const
 void MainWindow::set_border_style(int style)
 {
     d->border_style = style;
-    if (style == 1) {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    } else if (!isMinimized() && !isMaximized()) {
-        // A minimised window has no frame to resize; the size is pinned when it shows again.
-        setFixedSize(d->normal_size);
-    }
+    if (style == 2)
+        keep_normal_size();
+}
+
+// The fixed frame. The size hints stay open, as a window manager refuses to maximise a window
+// whose smallest and largest sizes are equal; instead a size the frame was dragged to is put
+// back. A minimised or maximised window keeps what the window system gave it.
+void MainWindow::keep_normal_size()
+{
+    if (d->border_style == 2 && !isMinimized() && !isMaximized() && size() != d->normal_size)
+        resize(d->normal_size);
+}
+
+void MainWindow::show_maximised()
+{
+    set_border_style(1);
+    show();
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    // Without a window manager nobody acts on the request: take the screen's work area.
+    if (!platform::window_manager_running())
+        if (const QScreen* screen = this->screen())
+            setGeometry(screen->availableGeometry());
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -435,6 +485,9 @@ void MainWindow::changeEvent(QEvent* event)
         set_border_style(1);
     } else {
         set_border_style(2);
+        // Without a window manager the window keeps the maximised geometry unless we restore it.
+        if (!isMinimized() && !platform::window_manager_running())
+            setGeometry(QRect(normalGeometry().topLeft(), d->normal_size));
     }
 }
 
@@ -442,6 +495,9 @@ void MainWindow::tray_button_clicked()
 {
     setWindowState(Qt::WindowMinimized);
     set_border_style(2);
+    // Without a tray a hidden window could never be brought back: it stays minimised instead.
+    if (!platform::system_tray_available())
+        return;
     hide();
     d->tray_icon->show();
 }
@@ -465,9 +521,7 @@ void MainWindow::tray_icon_activated(int reason)
 
 void MainWindow::restore_from_tray()
 {
-    set_border_style(1);
-    show();
-    setWindowState(Qt::WindowMaximized);
+    show_maximised();
     d->tray_icon->hide();
 }
 
@@ -483,7 +537,7 @@ MainWindow* open_main_window()
         delete window;
         return nullptr;
     }
-    window->showMaximized();
+    window->show_maximised();
     return window;
 }
 

@@ -49,6 +49,8 @@ public:
     void set_border_style(int style);
 
     void tray_icon_activated(int reason);  // a QSystemTrayIcon::ActivationReason
+    // Shows the window maximised with the resizable frame, also where no window manager is.
+    void show_maximised();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -63,6 +65,8 @@ private:
     void connect_menu_entries();
     void tray_button_clicked();
     void restore_from_tray();
+    void keep_normal_size();
+    void report_damaged_ledger();
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -25,7 +25,9 @@ void open_profit_table();
 void compute_month_range();
 // The range of month m of the working year.
 void set_month_range(int month);
-void sum_month_figures();
+// The month's sums into the four month amounts; false when a read failed (its sum is then 0
+// and must not be stored).
+bool sum_month_figures();
 void store_month_profit();
 // Appends the row keyed by profit_month_key when missing.
 void ensure_month_row();

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "platform/ini_profile.h"
+#include "platform/private_file.h"
 
 namespace fixtally {
 
@@ -27,6 +28,8 @@ QString read_setting(const QString& key)
 
 bool write_setting(const QString& key, const QString& value)
 {
+    // The settings may hold the ledger and user-store passwords: owner-only from the start.
+    platform::create_owner_only_file(config_file_path());
     return platform::write_profile(config_file_path(), config_section, key, value);
 }
 

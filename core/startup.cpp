@@ -1,11 +1,17 @@
 #include "core/startup.h"
 
 #include "core/globals.h"
+#include "core/ledger_schema.h"
 #include "core/login_window.h"
 #include "core/resources.h"
+#include "core/settings.h"
+#include "core/user_store.h"
+#include "platform/private_file.h"
 #include "platform/process.h"
+#include "platform/visual_style.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -32,9 +38,66 @@ void write_skin_files()
     QFile carried(QStringLiteral(":/skin/skinh.she"));
     if (!carried.open(QIODevice::ReadOnly))
         return;
-    QFile out(QDir::current().filePath(QStringLiteral("skinh.she")));
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(carried.readAll());
+    // A new file renamed into place: a link planted under that name is replaced, never
+    // followed to write somewhere else.
+    platform::replace_file(QDir::current().filePath(QStringLiteral("skinh.she")),
+                           carried.readAll());
+}
+
+namespace {
+
+bool set_missing_setting(const QString& key, const QString& value)
+{
+    return !read_setting(key).isEmpty() || write_setting(key, value);
+}
+
+// True when the store opens with its password and holds at least one administrator.
+bool user_store_ready(const QString& path)
+{
+    UserStore store;
+    if (!store.open(path, user_store_password()))
+        return false;
+    store.first();
+    return store.search([](const UserStore& s) { return s.rights() == 1; });
+}
+
+}  // namespace
+
+bool prepare_program_folder(const QString& folder, const QString& admin_password,
+                            QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        *error = why;
+        return false;
+    };
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("date")) || !dir.mkpath(QStringLiteral("img")))
+        return fail(QStringLiteral("cannot create the program folder"));
+    program_folder = with_trailing_separator(dir.absolutePath());
+
+    if (!set_missing_setting(QStringLiteral("ver"), QStringLiteral("1.0")) ||
+        !set_missing_setting(QStringLiteral("FileName"), QStringLiteral("默认账册.sjk")) ||
+        !set_missing_setting(QStringLiteral("year"), QString::number(QDate::currentDate().year())))
+        return fail(QStringLiteral("cannot write config.ini"));
+
+    const QString ledger =
+        program_folder + QStringLiteral("date/") + read_setting(QStringLiteral("FileName"));
+    if (!QFile::exists(ledger) && !create_empty_ledger(ledger, ledger_password()))
+        return fail(QStringLiteral("cannot create the first ledger"));
+
+    const QString users = program_folder + QStringLiteral("password.edb");
+    if (!QFile::exists(users)) {
+        if (admin_password.isEmpty())
+            return fail(QStringLiteral("no initial password for the administrator"));
+        if (!create_user_store(users, user_store_password(), QStringLiteral("admin"),
+                               admin_password))
+            return fail(QStringLiteral("cannot create the user store"));
+    }
+    // A store left by an interrupted or older preparation could lock everybody out.
+    if (!user_store_ready(users))
+        return fail(QStringLiteral("password.edb does not open or holds no administrator; move "
+                                   "it away and prepare the folder again"));
+    return true;
 }
 
 int startup_open_login()
@@ -52,6 +115,7 @@ int run_program(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(true);
     qAddPostRoutine(exit_cleanup);
     init_resources();
+    platform::install_classic_look();
     write_skin_files();
     startup_open_login();
     app.exec();

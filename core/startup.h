@@ -15,4 +15,12 @@ QString with_trailing_separator(const QString& folder);
 // Writes the skin data file "skinh.she" into the current directory.
 void write_skin_files();
 
+// Lays out a program folder for a first start: "config.ini" with "ver", "FileName" and "year",
+// "date/" with the first ledger, "img/", and "password.edb" with the administrator "admin"
+// whose initial password is `admin_password`. What is already there is kept; an existing user
+// store must open and hold an administrator. False with `error` set when the folder is not
+// ready for a first sign-in.
+bool prepare_program_folder(const QString& folder, const QString& admin_password,
+                            QString* error);
+
 }  // namespace fixtally

@@ -1,5 +1,6 @@
 #include "core/user_store.h"
 
+#include "platform/conversions.h"
 #include "platform/password_hash.h"
 #include "platform/sqlcipher_file.h"
 
@@ -122,7 +123,7 @@ bool UserStore::is_open() const
 int UserStore::record_count() const
 {
     Statement query(db_, "SELECT count(*) FROM 用户");
-    return query.next_row() ? int(query.integer(0)) : 0;
+    return query.next_row() ? platform::saturated_int(query.integer(0)) : 0;
 }
 
 int UserStore::current_record() const
@@ -176,7 +177,7 @@ std::optional<UserStore::Row> UserStore::current_row() const
     if (!query.next_row())
         return std::nullopt;
     return Row{query.integer(0),      query.text(1),         query.text(2),
-               int(query.integer(3)), query.integer(4) != 0, query.text(5)};
+               platform::saturated_int(query.integer(3)), query.integer(4) != 0, query.text(5)};
 }
 
 std::optional<qint64> UserStore::current_id() const
@@ -291,26 +292,28 @@ bool UserStore::purge()
     return Statement(db_, "VACUUM").run();
 }
 
+void spend_password_check(const QString& typed)
+{
+    // The hash of a random text thrown away, made with the parameters of the stored hashes.
+    static const QString nobody = QStringLiteral(
+        "$argon2id$v=19$m=65536,t=2,p=1$96cR1j6oODyPr4EGu4KsHw$"
+        "GSW3NWD6ofwCZwVnuHWuqHeFBi58UJ1vUwPYG8axzIo");
+    platform::verify_password(nobody, typed);
+}
+
 bool create_user_store(const QString& path, const QString& password, const QString& admin_name,
                        const QString& admin_password)
 {
-    if (QFile::exists(path))
-        return false;
     const QString hash = platform::hash_password(admin_password);
     if (hash.isEmpty())
         return false;
-    sqlite3* db = platform::open_keyed_database(path, password, true);
-    if (!db)
-        return false;
-    const bool written =
-        Statement(db, "BEGIN").run() && Statement(db, create_table_sql).run() &&
-        Statement(db, "INSERT INTO 用户 (用户名, 密码, 权限) VALUES (?, ?, 1)", {admin_name, hash})
-            .run() &&
-        Statement(db, "COMMIT").run();
-    sqlite3_close(db);
-    if (!written)
-        QFile::remove(path);
-    return written;
+    return platform::create_keyed_file(path, password, [&](sqlite3* db) {
+        return Statement(db, "BEGIN").run() && Statement(db, create_table_sql).run() &&
+               Statement(db, "INSERT INTO 用户 (用户名, 密码, 权限) VALUES (?, ?, 1)",
+                         {admin_name, hash})
+                   .run() &&
+               Statement(db, "COMMIT").run();
+    });
 }
 
 }  // namespace fixtally

@@ -81,6 +81,9 @@ private:
     int current_ = 1;
 };
 
+// Checks `typed` against a hash no password matches, taking the time a real check takes.
+void spend_password_check(const QString& typed);
+
 // Writes a new user store at `path` keyed with `password`, holding one user of group 1.
 // Refuses to overwrite an existing file; leaves no file behind when it fails.
 bool create_user_store(const QString& path, const QString& password, const QString& admin_name,

@@ -193,6 +193,24 @@ int text_to_integer(const QString& text)
     return static_cast<int>(signed_value);
 }
 
+int saturated_int(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
+
+int saturated_int(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // Compared as doubles before any conversion: a cast of an out-of-range double is undefined.
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(std::round(value));
+}
+
 double text_to_double(const QString& text)
 {
     const QString narrow = narrowed(text);

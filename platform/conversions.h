@@ -21,6 +21,10 @@ QString two_decimal_amount(const QString& text);
 // Leading integer / number of a text as the runtime's conversions read it: leading blanks
 // skipped, optional sign, stops at the first other character; no number gives 0.
 int text_to_integer(const QString& text);
+// A stored whole number or amount as an int: rounded, held at the int limits instead of
+// wrapping; NaN reads as 0.
+int saturated_int(qint64 value);
+int saturated_int(double value);
 double text_to_double(const QString& text);
 // Reads "2012-4-5", "2012-04-05 09:30:00", "2012/4/5 9:30", "2012年4月5日"; invalid when none.
 QDateTime text_to_datetime(const QString& text);

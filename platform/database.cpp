@@ -184,13 +184,21 @@ bool Connection::open(const QString& path, const QString& password)
 {
     close();
     last_error_.clear();
+    found_damage_ = false;
     // An empty file is no ledger; SQLite would quietly turn it into a new database.
     if (const QFileInfo file(path); file.isFile() && file.size() == 0) {
         last_error_ = QStringLiteral("file is not a database");
         return false;
     }
-    db_ = open_keyed_database(path, password, false, &last_error_);
+    KeyedOpenFailure failure = KeyedOpenFailure::none;
+    db_ = open_keyed_database(path, password, false, &last_error_, &failure);
+    found_damage_ = failure == KeyedOpenFailure::damaged;
     return db_ != nullptr;
+}
+
+bool Connection::found_damage() const
+{
+    return found_damage_;
 }
 
 void Connection::close()
@@ -341,9 +349,9 @@ int RecordRows::integer(int row, int column) const
         return 0;
     switch (c->kind) {
         case Cell::Kind::real:
-            return int(qRound64(c->real));
+            return saturated_int(c->real);
         case Cell::Kind::integer:
-            return int(c->integer);
+            return saturated_int(c->integer);
         case Cell::Kind::text:
             return text_to_integer(text_of(*c));
         case Cell::Kind::null:

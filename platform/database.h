@@ -24,8 +24,11 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // True when the file is open for statements (false: missing, not a ledger, wrong password).
+    // True when the file is open for statements (false: missing, not a ledger, wrong password,
+    // or damaged).
     bool open(const QString& path, const QString& password);
+    // True when the last open failed because the file is damaged; last_error() names the damage.
+    bool found_damage() const;
     // Stores what attached recordsets still hold, then releases the file.
     void close();
     bool is_open() const;
@@ -48,6 +51,7 @@ private:
     void store_added_records();
     sqlite3* db_ = nullptr;
     QString last_error_;
+    bool found_damage_ = false;
     std::vector<Recordset*> attached_;
 };
 

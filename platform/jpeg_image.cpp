@@ -39,6 +39,12 @@ bool decode_into(const QByteArray& bytes, QImage& image)
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    // The header alone decides the memory the picture takes: refuse a huge one before any of
+    // it is allocated (a few hundred bytes can declare gigabytes).
+    if (info.image_width > max_jpeg_side || info.image_height > max_jpeg_side) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     const bool gray = info.jpeg_color_space == JCS_GRAYSCALE;
     info.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&info);

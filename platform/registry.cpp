@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/ini_profile.h"
+#include "platform/private_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,7 +47,7 @@ QString read_registry_text(const QString& name)
 bool write_registry_text(const QString& name, const QString& value)
 {
     const QString file = registry_file();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !create_owner_only_file(file))
         return false;
     return write_profile(file, section, name, value);
 }

@@ -1,6 +1,7 @@
 #include "platform/report_list.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace platform {
 
@@ -183,8 +184,6 @@ ReportListView::ReportListView(QWidget* parent) : QTreeView(parent), model_(new 
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(header(), &QHeaderView::sectionClicked, this, &ReportListView::header_clicked);
-    connect(this, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { emit row_double_clicked(index.row()); });
     connect(this, &QWidget::customContextMenuRequested, this, &ReportListView::context_menu_requested);
 }
 
@@ -216,6 +215,15 @@ void ReportListView::set_current_row(int row)
     }
     selectionModel()->setCurrentIndex(model_->index(row, 0),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ReportListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+    // The view's own signal comes only for a row; the list's double click comes wherever the
+    // list was hit, and the dispatch checks the selection itself.
+    if (event->button() == Qt::LeftButton)
+        emit row_double_clicked(indexAt(event->position().toPoint()).row());
 }
 
 void ReportListView::context_menu_requested(const QPoint& position)

@@ -86,8 +86,12 @@ public:
 
 signals:
     void header_clicked(int column);
+    // A double click anywhere in the list, also below the last row (`row` is then -1).
     void row_double_clicked(int row);
     void row_right_clicked(int row, const QPoint& global_position);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void context_menu_requested(const QPoint& position);

@@ -1,6 +1,9 @@
 #include "platform/sqlcipher_file.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QStringList>
 #include <sqlite3.h>
 
 namespace platform {
@@ -17,15 +20,62 @@ bool run(sqlite3* db, const char* statement, QString* error)
     return rc == SQLITE_OK;
 }
 
+// The rows of a pragma that reads a value, one text per row; false when it failed.
+bool pragma_rows(sqlite3* db, const char* statement, QStringList* rows, QString* error)
+{
+    sqlite3_stmt* query = nullptr;
+    int rc = sqlite3_prepare_v2(db, statement, -1, &query, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+            rows->append(QString::fromUtf8(text ? text : ""));
+        }
+    }
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(query);
+    return ok;
+}
+
+// Settings that later SQLCipher releases give other defaults. The library at hand (3.4.1) knows
+// the first three; the HMAC and key derivation algorithms became settings only later, and there
+// the SHA1 of today's files must be named. A pragma that the library does not know reads no
+// value, so it is set only where it reads one.
+bool pin_cipher_settings(sqlite3* db, QString* error)
+{
+    if (!run(db, "PRAGMA cipher_page_size = 4096;", error) ||
+        !run(db, "PRAGMA kdf_iter = 64000;", error) ||
+        !run(db, "PRAGMA cipher_use_hmac = ON;", error))
+        return false;
+    const std::pair<const char*, const char*> later_settings[] = {
+        {"PRAGMA cipher_hmac_algorithm;", "PRAGMA cipher_hmac_algorithm = HMAC_SHA1;"},
+        {"PRAGMA cipher_kdf_algorithm;", "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1;"},
+    };
+    for (const auto& [read, pin] : later_settings) {
+        QStringList value;
+        if (pragma_rows(db, read, &value, nullptr) && !value.isEmpty() && !run(db, pin, error))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 sqlite3* open_keyed_database(const QString& path, const QString& password, bool create,
-                             QString* error)
+                             QString* error, KeyedOpenFailure* failure)
 {
+    const auto fail = [failure](KeyedOpenFailure kind) {
+        if (failure)
+            *failure = kind;
+        return nullptr;
+    };
+    if (failure)
+        *failure = KeyedOpenFailure::none;
     if (!create && !QFile::exists(path)) {
         if (error)
             *error = QStringLiteral("file not found");
-        return nullptr;
+        return fail(KeyedOpenFailure::unusable);
     }
     sqlite3* db = nullptr;
     // A connection is used by the GUI thread alone: no per-call locking.
@@ -35,23 +85,56 @@ sqlite3* open_keyed_database(const QString& path, const QString& password, bool 
         if (error)
             *error = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
-        return nullptr;
+        return fail(KeyedOpenFailure::unusable);
     }
     const QByteArray key = password.toUtf8();
-    // Pinned cipher settings: a later SQLCipher must read today's files with the same values.
-    const bool ok = sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK
-                    && run(db, "PRAGMA cipher_page_size = 4096;", error)
-                    && run(db, "PRAGMA kdf_iter = 64000;", error)
-                    && run(db, "PRAGMA cipher_use_hmac = ON;", error)
-                    // Reading the schema proves the key: a wrong one fails here.
-                    && run(db, "SELECT count(*) FROM sqlite_master;", error)
-                    && run(db, "PRAGMA journal_mode = DELETE;", error);
-    if (!ok) {
+    const bool keyed = sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK
+                       && pin_cipher_settings(db, error)
+                       // Reading the schema proves the key: a wrong one fails here.
+                       && run(db, "SELECT count(*) FROM sqlite_master;", error);
+    if (!keyed) {
         sqlite3_close(db);
-        return nullptr;
+        return fail(KeyedOpenFailure::unusable);
+    }
+    // A damaged page fails its HMAC and the check stops with an error, or the check names
+    // what it found; either way the file is left alone.
+    QStringList findings;
+    QString check_error;
+    if (!pragma_rows(db, "PRAGMA quick_check;", &findings, &check_error) ||
+        findings != QStringList{QStringLiteral("ok")}) {
+        if (error)
+            *error = check_error.isEmpty() ? findings.join(u'\n') : check_error;
+        sqlite3_close(db);
+        return fail(KeyedOpenFailure::damaged);
+    }
+    if (!run(db, "PRAGMA journal_mode = DELETE;", error)) {
+        sqlite3_close(db);
+        return fail(KeyedOpenFailure::unusable);
     }
     sqlite3_busy_timeout(db, 2000);
     return db;
+}
+
+bool create_keyed_file(const QString& path, const QString& password,
+                       const std::function<bool(sqlite3*)>& fill)
+{
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink())
+        return false;
+    QTemporaryFile scratch(target.absolutePath() + u'/' + target.fileName() +
+                           QStringLiteral(".XXXXXX.part"));
+    if (!scratch.open())
+        return false;
+    scratch.close();  // SQLite makes a new database in the empty file
+    sqlite3* db = open_keyed_database(scratch.fileName(), password, true);
+    if (!db)
+        return false;
+    const bool filled = fill(db);
+    // rename() refuses an existing target, so a file that appeared meanwhile stays untouched.
+    if (sqlite3_close(db) != SQLITE_OK || !filled || !QFile::rename(scratch.fileName(), path))
+        return false;
+    scratch.setAutoRemove(false);
+    return true;
 }
 
 }  // namespace platform

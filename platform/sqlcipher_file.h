@@ -1,15 +1,31 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 
 namespace platform {
 
+// Why open_keyed_database() gave no file.
+enum class KeyedOpenFailure {
+    none,
+    unusable,  // missing, no database, or the password is wrong
+    damaged,   // the key fits, but the integrity check found damage
+};
+
 // Opens an SQLCipher file keyed with `password`, with the cipher settings pinned so that a
 // later SQLCipher reads today's files, and the rollback journal (a closed file is exactly one
-// file). Without `create` a missing file fails. Returns nullptr when the file is missing, is
-// no database or the password is wrong; `error` then says why.
+// file). Without `create` a missing file fails. An existing file must pass SQLite's quick
+// integrity check: a damaged file is not opened, so nothing is ever written to it. Returns
+// nullptr on any failure; `error` then says why and `failure` which kind it was.
 sqlite3* open_keyed_database(const QString& path, const QString& password, bool create,
-                             QString* error = nullptr);
+                             QString* error = nullptr, KeyedOpenFailure* failure = nullptr);
+
+// Makes a new keyed file at `path`: `fill` writes its content through the open database. The
+// file is made owner-only under a temporary name beside `path` and renamed into place once it
+// is complete, so an interrupted run never leaves a half-made file under `path`. Refuses
+// (false) when `path` already exists; leaves nothing behind when it fails.
+bool create_keyed_file(const QString& path, const QString& password,
+                       const std::function<bool(sqlite3*)>& fill);
 
 }  // namespace platform

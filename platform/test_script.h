@@ -43,6 +43,7 @@ struct TestScript {
     QString program_folder;          // folder of the "program file"; empty means the real one
     std::optional<int> ended_with;   // exit code given to end_process
     QStringList opened_urls;         // what open_url / start_program were asked to open
+    std::optional<bool> system_tray;  // whether the desktop shows tray icons; unset: ask it
 };
 
 // Installs the script (nullptr removes it). The script stays owned by the caller.

@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QPainter>
+#include <QStyleOption>
 
 namespace platform {
 
@@ -29,7 +33,102 @@ QPalette palette_of(const StyleColours& colours)
     return palette;
 }
 
+class ClassicStyle : public QProxyStyle {
+public:
+    ClassicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        switch (hint) {
+            case SH_LineEdit_PasswordCharacter:
+                return u'*';
+            case SH_ComboBox_Popup:
+                return 0;  // a list below the box, not a menu over it
+            default:
+                return QProxyStyle::styleHint(hint, option, widget, data);
+        }
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        switch (metric) {
+            case PM_ToolBarItemSpacing:
+            case PM_ToolBarItemMargin:
+                return 0;
+            case PM_ToolBarSeparatorExtent:
+                return 4;
+            default:
+                return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    // Tool buttons with little room beside their caption, so that nine module buttons fit
+    // left of the tray button.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        const QSize hint = QProxyStyle::sizeFromContents(type, option, size, widget);
+        return type == CT_ToolButton ? QSize(hint.width() - 4, hint.height()) : hint;
+    }
+
+    // The frame of a group box starts half a caption line down, with the caption drawn over
+    // its top line, so that controls placed for the classic box sit inside the frame.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                         SubControl sub, const QWidget* widget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control != CC_GroupBox)
+            return rect;
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (!box || box->text.isEmpty())
+            return rect;
+        const int line = box->fontMetrics.height();
+        if (sub == SC_GroupBoxFrame)
+            return option->rect.adjusted(0, line / 2, 0, 0);
+        if (sub == SC_GroupBoxLabel)
+            return rect.translated(0, -rect.top());
+        if (sub == SC_GroupBoxContents)
+            return option->rect.adjusted(0, line, 0, 0);
+        return rect;
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override
+    {
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (control != CC_GroupBox || !box || box->text.isEmpty()) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        // The frame line is left open behind the caption.
+        const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
+        QStyleOptionFrame frame;
+        frame.QStyleOption::operator=(*box);
+        frame.features = box->features;
+        frame.lineWidth = box->lineWidth;
+        frame.midLineWidth = box->midLineWidth;
+        frame.rect = subControlRect(control, option, SC_GroupBoxFrame, widget);
+        painter->save();
+        QRegion outside_label(option->rect);
+        outside_label -= label.adjusted(-2, 0, 2, 0);
+        painter->setClipRegion(outside_label);
+        proxy()->drawPrimitive(PE_FrameGroupBox, &frame, painter, widget);
+        painter->restore();
+        proxy()->drawItemText(painter, label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                              box->palette, box->state & State_Enabled, box->text,
+                              QPalette::WindowText);
+    }
+};
+
 }  // namespace
+
+void install_classic_look()
+{
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
+    QApplication::setStyle(new ClassicStyle);
+}
 
 void apply_visual_style(int style)
 {
@@ -45,7 +144,6 @@ void apply_visual_style(int style)
                                                : nullptr;
     if (!colours)
         return;
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // A visual style replaces a skin applied earlier in the run.
     qApp->setStyleSheet(QString());
     QApplication::setPalette(palette_of(*colours));

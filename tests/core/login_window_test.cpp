@@ -3,12 +3,14 @@
 #include "core/main_window.h"
 #include "core/startup.h"
 #include "core/user_store.h"
+#include "platform/message_box.h"
 #include "platform/registry.h"
 #include "support/program_folder.h"
 #include "ui_login_window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <QTest>
@@ -245,7 +247,7 @@ TEST_F(LoginWindowTest, RememberedUserSignsInByTokenNeverByStoredPassword)
     const QStringList tokens = folder.write_users(
         {{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
          {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
-    platform::write_registry_text(QStringLiteral("RememberToken"), tokens.value(1));
+    platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
 
     QPointer<LoginWindow> login = start();
     EXPECT_TRUE(login->ui->记住密码选择框->isChecked());
@@ -262,10 +264,68 @@ TEST_F(LoginWindowTest, RememberedUserSignsInByTokenNeverByStoredPassword)
     EXPECT_EQ(remembered_names(), QStringList{QStringLiteral("clerk")});
 }
 
+// A remembered user who unticks the box signs in with the filled-in fields and stays
+// unremembered; unticking and ticking again remembers the user anew.
+class RememberedUntickTest : public LoginWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RememberedUntickTest, FilledInFieldsStillSignIn)
+{
+    const bool tick_again = GetParam();
+    const QStringList tokens = folder.write_users(
+        {{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
+         {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
+    const QString token_name = remember_token_name(folder.path());
+    platform::write_registry_text(token_name, tokens.value(1));
+    // Another program folder of the same account keeps its own remembered user.
+    const QString other_folder = QStringLiteral("/srv/other-shop/");
+    ASSERT_NE(remember_token_name(other_folder), token_name);
+    platform::write_registry_text(remember_token_name(other_folder), QStringLiteral("kept"));
+
+    QPointer<LoginWindow> login = start();
+    ASSERT_TRUE(login->ui->记住密码选择框->isChecked());
+    QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);  // off
+    EXPECT_TRUE(remembered_names().isEmpty());
+    if (tick_again) {
+        QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);  // on
+        EXPECT_EQ(remembered_names(), QStringList{QStringLiteral("clerk")});
+        EXPECT_NE(platform::read_registry_text(token_name), tokens.value(1));
+    }
+    QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
+    flush_deletes();
+
+    EXPECT_TRUE(folder.script.shown_messages.empty());
+    EXPECT_TRUE(login.isNull());
+    EXPECT_EQ(current_user_name, QStringLiteral("clerk"));
+    EXPECT_EQ(remembered_names(),
+              tick_again ? QStringList{QStringLiteral("clerk")} : QStringList());
+    EXPECT_EQ(platform::read_registry_text(remember_token_name(other_folder)),
+              QStringLiteral("kept"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, RememberedUntickTest, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "UntickedThenTicked" : "Unticked");
+                         });
+
+TEST_F(LoginWindowTest, PlaceholderBelongsToTheRememberedNameOnly)
+{
+    const QStringList tokens = folder.write_users(
+        {{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
+         {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
+    platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
+    LoginWindow* login = start();
+    // Another name in front of the untouched placeholder is no proof of that user.
+    login->ui->用户名编辑框->setText(QStringLiteral("boss"));
+    QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
+    ASSERT_EQ(folder.script.shown_messages.size(), 1u);
+    EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
+    EXPECT_EQ(current_user_rights, -1);
+}
+
 TEST_F(LoginWindowTest, PlaceholderWithoutMatchingTokenIsRefused)
 {
     folder.write_users({{QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
-    platform::write_registry_text(QStringLiteral("RememberToken"), QStringLiteral("forged"));
+    platform::write_registry_text(remember_token_name(folder.path()), QStringLiteral("forged"));
     LoginWindow* login = start();
     QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
     ASSERT_EQ(folder.script.shown_messages.size(), 1u);
@@ -298,15 +358,38 @@ TEST_F(LoginWindowTest, EnterOnEachControlLogsIn)
     }
 }
 
-TEST_F(LoginWindowTest, WithoutUserStoreEveryLoginFails)
+// A store that cannot be opened is told as such, not as a wrong name or password.
+class UnusableStoreTest : public LoginWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnusableStoreTest, EveryLoginFailsNamingTheStore)
 {
+    const QString store = folder.path() + QStringLiteral("password.edb");
+    const std::string kind = GetParam();
+    if (kind != "missing")
+        folder.write_users({{QStringLiteral("admin"), QStringLiteral("admin"), 1}});
+    if (kind == "damaged") {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(4096));
+        ASSERT_EQ(file.write(QByteArray(4096, '\0')), 4096);
+    } else if (kind == "wrong_key") {
+        folder.write_setting(QStringLiteral("UserStorePassword"), QStringLiteral("other"));
+    }
     LoginWindow* login = start();
     EXPECT_FALSE(login->ui->记住密码选择框->isChecked());
     type_credentials(login, QStringLiteral("admin"), QStringLiteral("admin"));
     QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
     ASSERT_EQ(folder.script.shown_messages.size(), 1u);
-    EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
+    EXPECT_TRUE(folder.script.shown_messages[0].text.contains(QStringLiteral("password.edb")));
+    EXPECT_EQ(folder.script.shown_messages[0].title, QStringLiteral("错误..."));
+    EXPECT_EQ(folder.script.shown_messages[0].flags, platform::MB_ICONERROR);
+    EXPECT_EQ(current_user_rights, -1);
+    EXPECT_TRUE(login->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, UnusableStoreTest,
+                         ::testing::Values("missing", "damaged", "wrong_key"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(LoginWindowTest, CancelClosesTheWindowAndWithItTheProgram)
 {

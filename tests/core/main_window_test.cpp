@@ -9,11 +9,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QToolBar>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fixtally {
@@ -145,11 +148,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Single instance ----
 
+// A second process of this very program, alive until the object goes.
+class RunningCopy {
+public:
+    RunningCopy() : pid_(::fork())
+    {
+        if (pid_ == 0) {
+            for (;;) ::pause();
+        }
+    }
+    ~RunningCopy()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    qint64 handle() const { return pid_; }
+
+private:
+    pid_t pid_;
+};
+
 TEST_F(MainWindowTest, LiveStoredHandleEndsTheNewStartWithTheNotice)
 {
     prepare();
-    // The process that started this test is alive: it stands for the first instance.
-    const qint64 running = qint64(::getppid());
+    const RunningCopy first_instance;
+    const qint64 running = first_instance.handle();
+    ASSERT_GT(running, 0);
     ASSERT_TRUE(platform::window_handle_alive(running));
     ASSERT_TRUE(platform::write_registry_number(instance_value, running));
 
@@ -177,6 +203,22 @@ TEST_F(MainWindowTest, StaleStoredHandleStartsNormallyAndStoresItsOwn)
     ASSERT_TRUE(window);
     EXPECT_EQ(main_window(), window);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(script.shown_messages.empty()) << shown_texts(script).join(u'|').toStdString();
+    EXPECT_FALSE(script.ended_with.has_value());
+    EXPECT_EQ(platform::read_registry_number(instance_value), platform::current_window_handle());
+}
+
+// After a reboot, or once the id went to another program, the stored id names a live process
+// that is no window of ours: the start goes on.
+TEST_F(MainWindowTest, StoredHandleOfAnotherLiveProgramStartsNormally)
+{
+    prepare();
+    const qint64 unrelated = qint64(::getppid());  // the test runner, not this program
+    ASSERT_EQ(::kill(pid_t(unrelated), 0), 0);
+    ASSERT_FALSE(platform::window_handle_alive(unrelated));
+    ASSERT_TRUE(platform::write_registry_number(instance_value, unrelated));
+
+    ASSERT_TRUE(open_window());
     EXPECT_TRUE(script.shown_messages.empty()) << shown_texts(script).join(u'|').toStdString();
     EXPECT_FALSE(script.ended_with.has_value());
     EXPECT_EQ(platform::read_registry_number(instance_value), platform::current_window_handle());
@@ -282,14 +324,17 @@ TEST_P(MainWindowLayoutTest, PlacesTheUnitsForTheClientSize)
     const int h = window->centralWidget()->height();
     ASSERT_GT(h, 200);
 
-    EXPECT_EQ(ui.工具条1->geometry(), QRect(0, 0, w, 28));
+    // The toolbar is as high as a picture with its caption under it: the tab then begins at
+    // 57, as in the template.
+    const int bar = 56;
+    EXPECT_EQ(ui.工具条1->geometry(), QRect(0, 0, w, bar));
     EXPECT_EQ(ui.标签2->geometry(), QRect(w - 125, 2, 80, 24));
     EXPECT_EQ(ui.销售记录组合框->geometry(), QRect(w - 125, 26, 120, 20));
     EXPECT_EQ(ui.状态条1->geometry(), QRect(0, h - 30, w, 30));
     EXPECT_EQ(ui.分组框1->geometry(), QRect(3, h - 30 - 76, w - 7, 76));
-    const QRect tab(0, 29, w - 1, (h - 106) - 29 - 5);
+    const QRect tab(0, bar + 1, w - 1, (h - 106) - (bar + 1) - 5);
     EXPECT_EQ(ui.高级选择夹1->geometry(), tab);
-    EXPECT_EQ(ui.销售记录标签->geometry(), QRect(1, 31, w - 2, 26));
+    EXPECT_EQ(ui.销售记录标签->geometry(), QRect(1, bar + 3, w - 2, 26));
     const QRect content(1, 30, w - 2, tab.height() - 26 - 5);
     for (QWidget* unit : std::initializer_list<QWidget*>{
              ui.日常开支列表, ui.维修记录列表, ui.盈利情况列表, ui.配件入库列表, ui.配件领取列表,
@@ -297,7 +342,7 @@ TEST_P(MainWindowLayoutTest, PlacesTheUnitsForTheClientSize)
              ui.图表分析饼形图控件, ui.图表分析曲线图})
         EXPECT_EQ(unit->geometry(), content) << unit->objectName().toStdString();
     // The pages span the tab control: a list begins 30 below the tab's top edge.
-    EXPECT_EQ(ui.日常开支列表->mapTo(window->centralWidget(), QPoint(0, 0)), QPoint(1, 59));
+    EXPECT_EQ(ui.日常开支列表->mapTo(window->centralWidget(), QPoint(0, 0)), QPoint(1, bar + 31));
 
     // These keep their template places.
     EXPECT_EQ(ui.托盘按钮->geometry(), QRect(575, 5, 40, 48));
@@ -325,9 +370,19 @@ TEST_F(MainWindowTest, NarrowWindowPutsThePeriodComboLeftOfTheEdge)
 
 // ---- Border ----
 
+// A window manager refuses to maximise a window whose smallest and largest sizes are equal, so
+// the fixed frame never pins the size hints.
 bool frame_fixed(const MainWindow& window)
 {
     return window.minimumSize() == window.maximumSize();
+}
+
+// The fixed frame: a size the frame is dragged to is put back once the events have run.
+QSize size_after_drag(MainWindow& window, const QSize& dragged_to)
+{
+    window.resize(dragged_to);
+    QCoreApplication::processEvents();
+    return window.size();
 }
 
 TEST_F(MainWindowTest, FrameIsResizableOnlyWhileMaximised)
@@ -347,10 +402,10 @@ TEST_F(MainWindowTest, FrameIsResizableOnlyWhileMaximised)
 
     change_state(Qt::WindowNoState);
     EXPECT_EQ(window->border_style(), 2);
-    EXPECT_TRUE(frame_fixed(*window));
+    EXPECT_FALSE(frame_fixed(*window));
     EXPECT_EQ(window->size(), QSize(751, 550));
-    window->resize(900, 700);
-    EXPECT_EQ(window->size(), QSize(751, 550));
+    EXPECT_EQ(size_after_drag(*window, QSize(900, 700)), QSize(751, 550));
+    EXPECT_EQ(size_after_drag(*window, QSize(600, 400)), QSize(751, 550));
 
     change_state(Qt::WindowMaximized);
     EXPECT_EQ(window->border_style(), 1);
@@ -370,6 +425,7 @@ TEST_F(MainWindowTest, FrameIsResizableOnlyWhileMaximised)
 
 TEST_F(MainWindowTest, TrayButtonHidesTheWindowBehindTheTrayIcon)
 {
+    script.system_tray = true;
     MainWindow* window = open();
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->tray_icon()->isVisible());
@@ -393,12 +449,26 @@ TEST_F(MainWindowTest, TrayButtonHidesTheWindowBehindTheTrayIcon)
                            "还原窗口...", "关闭系统..."}));
 }
 
+// Without a tray a hidden window could not come back: the button minimises it instead.
+TEST_F(MainWindowTest, WithoutATrayTheTrayButtonMinimises)
+{
+    script.system_tray = false;
+    MainWindow* window = open();
+    ASSERT_TRUE(window);
+    window->ui->托盘按钮->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(window->border_style(), 2);
+    EXPECT_FALSE(window->tray_icon()->isVisible());
+}
+
 class MainWindowRestoreTest : public test::MainWindowFixture,
                               public ::testing::WithParamInterface<bool> {};
 
 TEST_P(MainWindowRestoreTest, BringsTheWindowBackMaximisedAndRemovesTheIcon)
 {
     const bool by_double_click = GetParam();
+    script.system_tray = true;
     MainWindow* window = open();
     ASSERT_TRUE(window);
     window->ui->托盘按钮->click();
@@ -417,14 +487,17 @@ TEST_P(MainWindowRestoreTest, BringsTheWindowBackMaximisedAndRemovesTheIcon)
     EXPECT_FALSE(window->tray_icon()->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(DoubleClickOrEntry, MainWindowRestoreTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(DoubleClickOrEntry, MainWindowRestoreTest, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "DoubleClick" : "Entry");
+                         });
 
 // ---- Closing ----
 
 class MainWindowCloseTest : public test::MainWindowFixture,
                             public ::testing::WithParamInterface<int> {};
 
-TEST_P(MainWindowCloseTest, DestroysTheWindowWithoutAskingAndKeepsTheRegistryValue)
+TEST_P(MainWindowCloseTest, DestroysTheWindowWithoutAskingAndClearsTheRegistryValue)
 {
     MainWindow* window = open();
     ASSERT_TRUE(window);
@@ -443,12 +516,17 @@ TEST_P(MainWindowCloseTest, DestroysTheWindowWithoutAskingAndKeepsTheRegistryVal
     EXPECT_TRUE(this->window.isNull());
     EXPECT_EQ(main_window(), nullptr);
     EXPECT_TRUE(script.shown_messages.empty());
-    EXPECT_EQ(platform::read_registry_number(instance_value), platform::current_window_handle());
+    // No window of this run is left: a later start is not refused by a stale value.
+    EXPECT_EQ(platform::read_registry_number(instance_value), 0);
 }
 
 // 0 "退出系统", 1 "关闭系统...", 2 the close box.
 INSTANTIATE_TEST_SUITE_P(ExitEntryTrayEntryCloseBox, MainWindowCloseTest,
-                         ::testing::Values(0, 1, 2));
+                         ::testing::Values(0, 1, 2), [](const auto& info) {
+                             return std::string(info.param == 0   ? "ExitEntry"
+                                                : info.param == 1 ? "TrayEntry"
+                                                                  : "CloseBox");
+                         });
 
 TEST_F(MainWindowTest, ChangeUserOpensTheLoginWindowAndDestroysTheMainWindow)
 {
@@ -555,6 +633,68 @@ TEST_F(MainWindowTest, ToolbarHasNineModuleButtonsBetweenSeparators)
     }
     EXPECT_EQ(window->toolbar_button(-1), nullptr);
     EXPECT_EQ(window->toolbar_button(19), nullptr);
+}
+
+// Every module button is whole and clickable, at the template's size and maximised: nothing
+// covers it (the tray button lies above the toolbar) and its caption fits.
+class ToolbarButtonsTest : public test::MainWindowFixture,
+                           public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ToolbarButtonsTest, AreWholeAndUncovered)
+{
+    MainWindow* window = open();
+    ASSERT_TRUE(window);
+    if (!GetParam()) {
+        window->setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->size(), QSize(751, 550));
+    }
+    QWidget* client = window->centralWidget();
+    QToolBar* toolbar = window->ui->工具条1;
+    const QRect tray = window->ui->托盘按钮->geometry();
+    for (int place = 1; place < 19; place += 2) {
+        QWidget* button = toolbar->widgetForAction(window->toolbar_button(place));
+        ASSERT_TRUE(button) << place;
+        const QRect area(button->mapTo(client, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(toolbar->geometry().contains(area)) << place;
+        EXPECT_FALSE(area.intersects(tray)) << place;
+        EXPECT_EQ(client->childAt(area.center()), button) << place;
+        EXPECT_FALSE(window->toolbar_button(place)->icon().isNull()) << place;
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(window->toolbar_button(place)->text()),
+                  button->width() - 4)
+            << place;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ToolbarButtonsTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Maximised" : "TemplateSize");
+});
+
+// The status bar's five parts sit side by side without overlapping, and the longest texts
+// they show fit their part, at the template's size.
+TEST_F(MainWindowTest, StatusTextsFitTheirParts)
+{
+    MainWindow* window = open({.rights = 4,
+                               .user_name = QStringLiteral("欧阳小明"),
+                               .now = QDateTime(QDate(2026, 12, 28), QTime(10, 0))});
+    ASSERT_TRUE(window);
+    window->setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    window->set_status_part(0, QStringLiteral("当前操作项目：员工信息"));
+    QStatusBar* bar = window->ui->状态条1;
+    const QList<QLabel*> parts = bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(parts.size(), 5);
+    int right_of_last = 0;
+    for (int i = 0; i < 5; ++i) {
+        const QLabel* part = parts[i];
+        EXPECT_EQ(part->text(), window->status_part(i));
+        EXPECT_GE(part->x(), right_of_last) << i;
+        EXPECT_LE(part->geometry().right(), bar->width() - 1) << i;
+        EXPECT_LE(part->fontMetrics().horizontalAdvance(part->text()), part->contentsRect().width())
+            << part->text().toStdString();
+        right_of_last = part->geometry().right() + 1;
+    }
+    EXPECT_EQ(window->status_part(3), QStringLiteral("今天是：2026年12月28日"));
 }
 
 TEST_F(MainWindowTest, ToolbarAndMenuEntriesSwitchModules)

@@ -148,14 +148,17 @@ TEST_P(StockDoubleClickTest, OnlyAdministratorsReachTheStockEdit)
     ASSERT_TRUE(open_filled({.rights = GetParam().rights}));
     switch_module(module_stock);
 
-    main_list_double_clicked(module_stock);  // nothing selected
+    // A double click on the empty area below the rows: nothing is selected.
+    platform::ReportListView* list = window->ui->配件库存列表;
+    const QPoint below_rows = row_centre(list, 0) + QPoint(0, 5 * list->visualRect(list->list_model()->index(0, 0)).height());
+    ASSERT_FALSE(list->indexAt(below_rows).isValid());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below_rows);
     EXPECT_EQ(script.shown_messages.size(), GetParam().explains ? 1u : 0u);
     if (GetParam().explains) {
         EXPECT_EQ(script.shown_messages[0].text, QStringLiteral("请先选择修改配件库存记录！"));
     }
 
     // A double click on the row selects it: no message for anyone.
-    platform::ReportListView* list = window->ui->配件库存列表;
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row_centre(list, 0));
     EXPECT_EQ(list->current_row(), 0);
     EXPECT_EQ(script.shown_messages.size(), GetParam().explains ? 1u : 0u);
@@ -163,7 +166,10 @@ TEST_P(StockDoubleClickTest, OnlyAdministratorsReachTheStockEdit)
 
 INSTANTIATE_TEST_SUITE_P(Groups, StockDoubleClickTest,
                          ::testing::Values(StockCase{1, true}, StockCase{2, false},
-                                           StockCase{3, false}));
+                                           StockCase{3, false}),
+                         [](const auto& info) {
+                             return "group" + std::to_string(info.param.rights);
+                         });
 
 // ---- Chart buttons ----
 

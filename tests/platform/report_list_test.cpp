@@ -310,12 +310,14 @@ TEST_F(ReportListViewTest, MouseOnHeaderAndRowsEmitsTheListSignals)
     EXPECT_EQ(right_clicks[0][0].toInt(), 2);
     EXPECT_EQ(right_clicks[0][1].toPoint(), view->viewport()->mapToGlobal(centre_of_row(2)));
 
-    // Below the last row there is no row to report.
+    // Below the last row there is no row to report; a double click there still reaches the
+    // list's handler, which then finds no row.
     right_click(below_the_rows());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below_the_rows());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below_the_rows());
     EXPECT_EQ(right_clicks.size(), 1);
-    EXPECT_EQ(double_clicks.size(), 1);
+    ASSERT_EQ(double_clicks.size(), 2);
+    EXPECT_EQ(double_clicks[1][0].toInt(), -1);
 }
 
 }  // namespace

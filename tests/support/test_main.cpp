@@ -1,4 +1,5 @@
 #include "core/resources.h"
+#include "platform/visual_style.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,5 +12,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     fixtally::init_resources();
+    // The look the program installs at start: the windows' geometry depends on it.
+    platform::install_classic_look();
     return RUN_ALL_TESTS();
 }
