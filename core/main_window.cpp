@@ -117,7 +117,7 @@ struct MainWindow::Private {
     QSystemTrayIcon* tray_icon = nullptr;
     bool created = false;
     int border_style = 1;
-    // The size the frame is pinned to when the window leaves the maximised state.
+    // The size the fixed frame keeps: the template's, as the frame cannot be dragged.
     QSize normal_size;
 };
 
@@ -478,17 +478,7 @@ void MainWindow::changeEvent(QEvent* event)
     if (event->type() != QEvent::WindowStateChange)
         return;
     // A window minimised from maximised keeps both marks; it counts as minimised.
-    if (isMaximized() && !isMinimized()) {
-        // While maximised, Qt keeps the geometry the window had before: that is the size
-        // it returns to.
-        d->normal_size = normalGeometry().size();
-        set_border_style(1);
-    } else {
-        set_border_style(2);
-        // Without a window manager the window keeps the maximised geometry unless we restore it.
-        if (!isMinimized() && !platform::window_manager_running())
-            setGeometry(QRect(normalGeometry().topLeft(), d->normal_size));
-    }
+    set_border_style(isMaximized() && !isMinimized() ? 1 : 2);
 }
 
 void MainWindow::tray_button_clicked()

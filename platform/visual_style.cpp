@@ -7,6 +7,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QPainter>
+#include <qdrawutil.h>
 #include <QStyleOption>
 
 namespace platform {
@@ -102,19 +103,15 @@ public:
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        // The frame line is left open behind the caption.
+        // An etched frame line, left open behind the caption (the style's own frame would
+        // start below the caption again).
         const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
-        QStyleOptionFrame frame;
-        frame.QStyleOption::operator=(*box);
-        frame.features = box->features;
-        frame.lineWidth = box->lineWidth;
-        frame.midLineWidth = box->midLineWidth;
-        frame.rect = subControlRect(control, option, SC_GroupBoxFrame, widget);
         painter->save();
         QRegion outside_label(option->rect);
         outside_label -= label.adjusted(-2, 0, 2, 0);
         painter->setClipRegion(outside_label);
-        proxy()->drawPrimitive(PE_FrameGroupBox, &frame, painter, widget);
+        qDrawShadeRect(painter, subControlRect(control, option, SC_GroupBoxFrame, widget),
+                       box->palette, true, 1, 0);
         painter->restore();
         proxy()->drawItemText(painter, label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
                               box->palette, box->state & State_Enabled, box->text,
