@@ -23,7 +23,8 @@ constexpr int header_text_limit = 255;
 void draw_drop_arrow(QPainter& painter, const QRect& rect, const QColor& color)
 {
     const QPoint centre = rect.center();
-    const QPolygon arrow({QPoint(centre.x() - 3, centre.y() - 1), QPoint(centre.x() + 3, centre.y() - 1),
+    const QPolygon arrow({QPoint(centre.x() - 3, centre.y() - 1),
+                          QPoint(centre.x() + 3, centre.y() - 1),
                           QPoint(centre.x(), centre.y() + 2)});
     painter.save();
     painter.setPen(color);
@@ -76,11 +77,13 @@ void draw_crystal_combo_box(QPainter& painter, const QComboBox& combo)
     fill_two_band_face(painter, w, h, scheme.back_colors);
     // A Qt combo box always has its drop button (there is no simple style).
     const int button_left = w - drop_button_width;
-    gradient_fill_rect(painter, button_left, 0, w, m, scheme.fill_colors[0], scheme.fill_colors[1], false);
-    gradient_fill_rect(painter, button_left, m, w, h, scheme.fill_colors[2], scheme.fill_colors[3], false);
+    gradient_fill_rect(painter, button_left, 0, w, m, scheme.fill_colors[0], scheme.fill_colors[1],
+                       false);
+    gradient_fill_rect(painter, button_left, m, w, h, scheme.fill_colors[2], scheme.fill_colors[3],
+                       false);
     draw_drop_arrow(painter, span_rect(button_left, 2, w, h - 2), scheme.text_color);
     frame_rect(painter, span_rect(0, 0, w, h), scheme.border_color);
-    const QString text = combo.lineEdit() ? combo.lineEdit()->text()
+    const QString text = combo.lineEdit()            ? combo.lineEdit()->text()
                          : combo.currentIndex() >= 0 ? combo.itemText(combo.currentIndex())
                                                      : QString();
     draw_plain_text(painter, span_rect(2, 2, w - 20, h - 2),
@@ -117,8 +120,8 @@ void draw_crystal_header(QPainter& painter, const QHeaderView& header)
             continue;
         const int left = header.sectionViewportPosition(section);
         const int right = left + header.sectionSize(section);
-        const QString text = model ? model->headerData(section, header.orientation()).toString()
-                                   : QString();
+        const QString text =
+            model ? model->headerData(section, header.orientation()).toString() : QString();
         painter.drawText(span_rect(left + 5, 2, right, h), Qt::AlignLeft | Qt::AlignTop,
                          text.left(header_text_limit));
         painter.fillRect(right - 1, 0, 1, h, scheme.border_color);

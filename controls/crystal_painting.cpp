@@ -29,7 +29,10 @@ namespace {
 QFont crystal_font;
 QColor face_color;
 
-constexpr QRgb rgb(int red, int green, int blue) { return qRgb(red, green, blue); }
+constexpr QRgb rgb(int red, int green, int blue)
+{
+    return qRgb(red, green, blue);
+}
 
 struct SchemeColours {
     QRgb back[4];
@@ -42,25 +45,32 @@ struct SchemeColours {
 constexpr SchemeColours schemes[7] = {
     {{rgb(251, 250, 255), rgb(234, 248, 255), rgb(201, 228, 237), rgb(228, 242, 255)},
      {rgb(212, 242, 250), rgb(82, 214, 252), rgb(60, 109, 237), rgb(61, 191, 243)},
-     rgb(26, 138, 214), rgb(0, 0, 102)},
+     rgb(26, 138, 214),
+     rgb(0, 0, 102)},
     {{rgb(247, 239, 239), rgb(235, 214, 214), rgb(226, 182, 182), rgb(234, 202, 202)},
      {rgb(249, 205, 205), rgb(240, 142, 142), rgb(203, 57, 57), rgb(227, 148, 148)},
-     rgb(204, 62, 62), rgb(251, 3, 4)},
+     rgb(204, 62, 62),
+     rgb(251, 3, 4)},
     {{rgb(247, 239, 245), rgb(235, 214, 233), rgb(227, 185, 223), rgb(235, 205, 232)},
      {rgb(250, 214, 247), rgb(240, 142, 232), rgb(203, 57, 190), rgb(227, 148, 220)},
-     rgb(204, 62, 192), rgb(102, 0, 255)},
+     rgb(204, 62, 192),
+     rgb(102, 0, 255)},
     {{rgb(236, 245, 237), rgb(214, 235, 216), rgb(182, 226, 186), rgb(205, 235, 208)},
      {rgb(214, 250, 217), rgb(142, 240, 150), rgb(57, 203, 70), rgb(148, 227, 155)},
-     rgb(62, 204, 74), rgb(0, 102, 0)},
+     rgb(62, 204, 74),
+     rgb(0, 102, 0)},
     {{rgb(247, 244, 239), rgb(235, 229, 214), rgb(226, 215, 182), rgb(235, 228, 205)},
      {rgb(250, 241, 214), rgb(240, 216, 142), rgb(203, 166, 57), rgb(227, 207, 148)},
-     rgb(204, 168, 62), rgb(255, 102, 0)},
+     rgb(204, 168, 62),
+     rgb(255, 102, 0)},
     {{rgb(244, 244, 244), rgb(226, 226, 226), rgb(208, 208, 208), rgb(223, 223, 223)},
      {rgb(223, 223, 223), rgb(200, 200, 200), rgb(143, 143, 143), rgb(195, 195, 195)},
-     rgb(145, 145, 145), rgb(0, 0, 0)},
+     rgb(145, 145, 145),
+     rgb(0, 0, 0)},
     {{rgb(244, 244, 244), rgb(226, 226, 226), rgb(208, 208, 208), rgb(223, 223, 223)},
      {rgb(102, 102, 102), rgb(57, 57, 57), rgb(0, 0, 0), rgb(94, 94, 94)},
-     rgb(0, 0, 0), rgb(0, 0, 0)},
+     rgb(0, 0, 0),
+     rgb(0, 0, 0)},
 };
 
 // The widget's paint events go to the crystal painting instead of the widget's own; the
@@ -92,9 +102,18 @@ private:
     bool rounded_;
 };
 
+// Each corner pixel of a w x h rectangle with the steps that lead inwards from it.
+std::array<std::array<int, 4>, 4> corners_of(int w, int h)
+{
+    return {{{0, 0, 1, 1}, {0, h - 1, 1, -1}, {w - 1, 0, -1, 1}, {w - 1, h - 1, -1, -1}}};
+}
+
 constexpr char painter_property[] = "Vireo_ShuiJingProc";
 
-bool is_subclassed(const QWidget* widget) { return widget->property(painter_property).isValid(); }
+bool is_subclassed(const QWidget* widget)
+{
+    return widget->property(painter_property).isValid();
+}
 
 void install_painter(QWidget* marked, QWidget* watched, std::function<void(QPainter&)> paint,
                      bool rounded)
@@ -133,24 +152,28 @@ CrystalKind kind_of(QWidget* widget)
 std::function<void(QPainter&)> painting_of(QWidget* widget, CrystalKind kind)
 {
     switch (kind) {
-    case CrystalKind::progress_bar:
-        return [bar = static_cast<QProgressBar*>(widget)](QPainter& p) { draw_crystal_bar(p, *bar); };
-    case CrystalKind::push_button:
-        return [button = static_cast<QPushButton*>(widget)](QPainter& p) {
-            draw_crystal_button(p, *button);
-        };
-    case CrystalKind::combo_box:
-        return [combo = static_cast<QComboBox*>(widget)](QPainter& p) {
-            draw_crystal_combo_box(p, *combo);
-        };
-    case CrystalKind::tooltip:
-        return [tip = static_cast<QLabel*>(widget)](QPainter& p) { draw_crystal_tooltip(p, *tip); };
-    case CrystalKind::list_view:
-        return [view = static_cast<QAbstractScrollArea*>(widget)](QPainter& p) {
-            draw_crystal_list_frame(p, *view);
-        };
-    case CrystalKind::none:
-        break;
+        case CrystalKind::progress_bar:
+            return [bar = static_cast<QProgressBar*>(widget)](QPainter& p) {
+                draw_crystal_bar(p, *bar);
+            };
+        case CrystalKind::push_button:
+            return [button = static_cast<QPushButton*>(widget)](QPainter& p) {
+                draw_crystal_button(p, *button);
+            };
+        case CrystalKind::combo_box:
+            return [combo = static_cast<QComboBox*>(widget)](QPainter& p) {
+                draw_crystal_combo_box(p, *combo);
+            };
+        case CrystalKind::tooltip:
+            return [tip = static_cast<QLabel*>(widget)](QPainter& p) {
+                draw_crystal_tooltip(p, *tip);
+            };
+        case CrystalKind::list_view:
+            return [view = static_cast<QAbstractScrollArea*>(widget)](QPainter& p) {
+                draw_crystal_list_frame(p, *view);
+            };
+        case CrystalKind::none:
+            break;
     }
     return {};
 }
@@ -161,9 +184,9 @@ void subclass_header(QWidget* view)
     if (!header)
         return;
     if (!is_subclassed(header))
-        install_painter(header, header->viewport(), [header](QPainter& p) {
-            draw_crystal_header(p, *header);
-        }, false);
+        install_painter(
+            header, header->viewport(), [header](QPainter& p) { draw_crystal_header(p, *header); },
+            false);
     header->viewport()->update();
 }
 
@@ -181,13 +204,20 @@ void ctrlkit_module_init()
     face_color = QApplication::palette().color(QPalette::Button);
 }
 
-const QFont& ctrlkit_font() { return crystal_font; }
+const QFont& ctrlkit_font()
+{
+    return crystal_font;
+}
 
-QColor ctrlkit_face_color() { return face_color; }
+QColor ctrlkit_face_color()
+{
+    return face_color;
+}
 
 CrystalColorScheme color_scheme_number(int color_style)
 {
-    const SchemeColours& colours = schemes[color_style >= 1 && color_style <= 7 ? color_style - 1 : 0];
+    const SchemeColours& colours =
+        schemes[color_style >= 1 && color_style <= 7 ? color_style - 1 : 0];
     CrystalColorScheme scheme;
     for (int i = 0; i < 4; ++i) {
         scheme.back_colors[i] = QColor::fromRgb(colours.back[i]);
@@ -214,9 +244,8 @@ void gradient_fill_rect(QPainter& painter, int left, int top, int right, int bot
     if (right <= left || bottom <= top)
         return;
     // The first and the last row (or column) take the two colours exactly.
-    QLinearGradient gradient = across
-        ? QLinearGradient(left + 0.5, 0, right - 0.5, 0)
-        : QLinearGradient(0, top + 0.5, 0, bottom - 0.5);
+    QLinearGradient gradient = across ? QLinearGradient(left + 0.5, 0, right - 0.5, 0)
+                                      : QLinearGradient(0, top + 0.5, 0, bottom - 0.5);
     gradient.setColorAt(0, first);
     gradient.setColorAt(1, second);
     painter.fillRect(span_rect(left, top, right, bottom), gradient);
@@ -244,8 +273,7 @@ void draw_corner_pixels(QPainter& painter, int w, int h, const QColor& outer, co
     const auto pixel = [&painter](int x, int y, const QColor& color) {
         painter.fillRect(x, y, 1, 1, color);
     };
-    for (const auto& [x, y, dx, dy] : {std::array{0, 0, 1, 1}, std::array{0, h - 1, 1, -1},
-                                      std::array{w - 1, 0, -1, 1}, std::array{w - 1, h - 1, -1, -1}}) {
+    for (const auto& [x, y, dx, dy] : corners_of(w, h)) {
         pixel(x, y, outer);
         pixel(x + dx, y, outer);
         pixel(x, y + dy, outer);
@@ -275,8 +303,7 @@ void set_rounded_region(QWidget* widget)
     const int w = widget->width();
     const int h = widget->height();
     QRegion region(0, 0, w, h);
-    for (const auto& [x, y, dx, dy] : {std::array{0, 0, 1, 1}, std::array{0, h - 1, 1, -1},
-                                      std::array{w - 1, 0, -1, 1}, std::array{w - 1, h - 1, -1, -1}}) {
+    for (const auto& [x, y, dx, dy] : corners_of(w, h)) {
         region -= QRegion(x, y, 1, 1);
         region -= QRegion(x + dx, y, 1, 1);
         region -= QRegion(x, y + dy, 1, 1);
@@ -288,7 +315,8 @@ bool subclass_crystal_control(QWidget* widget, int color_style)
 {
     if (!widget)
         return false;
-    const bool button_family = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QGroupBox*>(widget);
+    const bool button_family =
+        qobject_cast<QAbstractButton*>(widget) || qobject_cast<QGroupBox*>(widget);
     const CrystalKind kind = kind_of(widget);
     if (kind == CrystalKind::progress_bar || button_family)
         set_rounded_region(widget);

@@ -23,8 +23,14 @@ struct CrystalColorScheme {
 inline constexpr char color_style_property[] = "Vireo_PBM_ColorStyle";
 
 // Kinds of control that the crystal painting takes over (the widget's "Vireo_ShuiJing_Type").
-enum class CrystalKind { none = 0, progress_bar = 1, push_button = 2, combo_box = 3, tooltip = 4,
-                         list_view = 5 };
+enum class CrystalKind {
+    none = 0,
+    progress_bar = 1,
+    push_button = 2,
+    combo_box = 3,
+    tooltip = 4,
+    list_view = 5
+};
 
 // The module initialiser, run once at start-up before any window exists: makes the crystal
 // font and reads the button-face colour.

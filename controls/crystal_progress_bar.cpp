@@ -74,9 +74,15 @@ bool CrystalProgressBar::crystal_bar_attach(QWidget* target)
     return true;
 }
 
-QProgressBar* CrystalProgressBar::crystal_bar_get_handle() const { return window; }
+QProgressBar* CrystalProgressBar::crystal_bar_get_handle() const
+{
+    return window;
+}
 
-bool CrystalProgressBar::crystal_bar_is_valid() const { return !window.isNull(); }
+bool CrystalProgressBar::crystal_bar_is_valid() const
+{
+    return !window.isNull();
+}
 
 void CrystalProgressBar::crystal_bar_set_color_style(int color_style)
 {
@@ -111,13 +117,19 @@ void CrystalProgressBar::crystal_bar_move(std::optional<int> left, std::optional
         return;
     // Geometry is already in the parent's coordinates (a bar without parent: the screen's).
     const QRect now = window->geometry();
-    window->setGeometry(left.value_or(now.x()), top.value_or(now.y()),
-                        width.value_or(now.width()), height.value_or(now.height()));
+    window->setGeometry(left.value_or(now.x()), top.value_or(now.y()), width.value_or(now.width()),
+                        height.value_or(now.height()));
 }
 
-int CrystalProgressBar::crystal_bar_get_width() const { return window ? window->width() : 0; }
+int CrystalProgressBar::crystal_bar_get_width() const
+{
+    return window ? window->width() : 0;
+}
 
-int CrystalProgressBar::crystal_bar_get_height() const { return window ? window->height() : 0; }
+int CrystalProgressBar::crystal_bar_get_height() const
+{
+    return window ? window->height() : 0;
+}
 
 void CrystalProgressBar::crystal_bar_get_size(int& width, int& height) const
 {
@@ -199,24 +211,28 @@ int CrystalProgressBar::crystal_bar_get_max() const
     return high;
 }
 
-int CrystalProgressBar::crystal_bar_get_pos() const { return window ? position_of(*window) : 0; }
+int CrystalProgressBar::crystal_bar_get_pos() const
+{
+    return window ? position_of(*window) : 0;
+}
 
 QString crystal_bar_text(int text_style, const QString& text, int position, int low, int high)
 {
-    const QString percent = QString::number(filled_part(100, position, low, high)) + QLatin1Char('%');
+    const QString percent =
+        QString::number(filled_part(100, position, low, high)) + QLatin1Char('%');
     switch (text_style) {
-    case 1:
-        return text;
-    case 2:
-        return QString::number(position);
-    case 3:
-        return percent;
-    case 4:
-        return text + QString::number(position);
-    case 5:
-        return text + percent;
-    default:
-        return {};
+        case 1:
+            return text;
+        case 2:
+            return QString::number(position);
+        case 3:
+            return percent;
+        case 4:
+            return text + QString::number(position);
+        case 5:
+            return text + percent;
+        default:
+            return {};
     }
 }
 
@@ -247,8 +263,9 @@ void draw_crystal_bar(QPainter& painter, const QProgressBar& bar)
     }
     frame_rect(painter, span_rect(0, 0, w, h), scheme.border_color);
     draw_corner_pixels(painter, w, h, ctrlkit_face_color(), scheme.border_color);
-    const QString text = crystal_bar_text(bar.property(text_style_property).toInt(),
-                                          bar.property(text_property).toString(), position, low, high);
+    const QString text =
+        crystal_bar_text(bar.property(text_style_property).toInt(),
+                         bar.property(text_property).toString(), position, low, high);
     draw_shadowed_caption(painter, span_rect(3, 3, w - 1, h - 1), text, back[0], scheme.text_color);
 }
 

@@ -43,9 +43,8 @@ public:
 
     // Only the values given change; no_redraw is accepted for callers that batch moves (Qt
     // repaints a moved widget later anyway).
-    void crystal_bar_move(std::optional<int> left, std::optional<int> top,
-                          std::optional<int> width, std::optional<int> height,
-                          bool no_redraw = false);
+    void crystal_bar_move(std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                          std::optional<int> height, bool no_redraw = false);
     int crystal_bar_get_width() const;
     int crystal_bar_get_height() const;
     void crystal_bar_get_size(int& width, int& height) const;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace fixtally::test {
@@ -56,6 +57,14 @@ TEST_F(CrystalControlsTest, PushButtonFaceIsStrongWhenNormalAndPaleWithShiftedCa
     ASSERT_FALSE(normal_ink.isEmpty());
     EXPECT_NEAR(normal_ink.center().x(), 39, 3);
     EXPECT_EQ(ink_box(pressed, blue_text, inside), normal_ink.translated(1, 1));
+
+    // Hot (the mouse over it): the pale face with the caption in its normal place.
+    button.setDown(false);
+    button.setAttribute(Qt::WA_UnderMouse, true);
+    EXPECT_EQ(crystal_button_draw_state(button), 1);
+    const QImage hot = rendered(button);
+    EXPECT_TRUE(colour_near(hot, 2, 12, blue_back2));
+    EXPECT_EQ(ink_box(hot, blue_text, inside), normal_ink);
 }
 
 TEST_F(CrystalControlsTest, ColourStyleAboveZeroPicksTheScheme)
@@ -110,7 +119,7 @@ TEST_F(CrystalControlsTest, ComboBoxShowsBodyDropButtonFrameAndTheSelectedText)
     const QRect text_area(2, 2, 98, 20);
     const QRect ink = ink_box(image, blue_text, text_area);
     ASSERT_FALSE(ink.isEmpty());
-    EXPECT_LE(ink.left(), 6);  // left-aligned
+    EXPECT_LE(ink.left(), 6);                                                  // left-aligned
     EXPECT_FALSE(ink_box(image, blue_text, QRect(103, 2, 14, 20)).isEmpty());  // the arrow
 
     combo.setCurrentIndex(-1);
@@ -123,7 +132,8 @@ protected:
     {
         CrystalControlsTest::SetUp();
         model.setHorizontalHeaderLabels({QStringLiteral("配件名称"), QStringLiteral("数量")});
-        model.appendRow({new QStandardItem(QStringLiteral("屏幕")), new QStandardItem(QStringLiteral("3"))});
+        model.appendRow(
+            {new QStandardItem(QStringLiteral("屏幕")), new QStandardItem(QStringLiteral("3"))});
         view.setParent(&parent);
         view.setModel(&model);
         view.resize(300, 120);
@@ -200,6 +210,20 @@ TEST_F(CrystalControlsTest, TooltipShowsFaceFrameAndCentredLines)
     EXPECT_GT(ink.height(), 16);  // two lines
     EXPECT_NEAR(ink.center().x(), 60, 3);
     EXPECT_LE(ink.top(), 6);  // the lines start at the top
+}
+
+TEST_F(CrystalControlsTest, QtsOwnTooltipWindowCanBeAttached)
+{
+    parent.show();
+    QToolTip::showText(parent.mapToGlobal(QPoint(20, 20)), QStringLiteral("双击修改"), &parent);
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible())
+            tip = w;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(subclass_crystal_control(tip, 3));
+    EXPECT_TRUE(colour_near(rendered(*tip), 2, tip->height() / 2, QColor(227, 185, 223)));
+    QToolTip::hideText();
 }
 
 }  // namespace

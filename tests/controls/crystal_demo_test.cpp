@@ -75,15 +75,18 @@ TEST(CrystalDemo, RendersEachPaintedControl)
     model.setHorizontalHeaderLabels(
         {QStringLiteral("维修单号"), QStringLiteral("维修项目"), QStringLiteral("实收金额")});
     model.appendRow({new QStandardItem(QStringLiteral("20120405001")),
-                     new QStandardItem(QStringLiteral("更换屏幕")), new QStandardItem(QStringLiteral("180"))});
+                     new QStandardItem(QStringLiteral("更换屏幕")),
+                     new QStandardItem(QStringLiteral("180"))});
     model.appendRow({new QStandardItem(QStringLiteral("20120405002")),
-                     new QStandardItem(QStringLiteral("主板维修")), new QStandardItem(QStringLiteral("95"))});
+                     new QStandardItem(QStringLiteral("主板维修")),
+                     new QStandardItem(QStringLiteral("95"))});
     auto* view = new QTreeView(&sheet);
     view->setRootIsDecorated(false);
     view->setModel(&model);
     view->setGeometry(10, 90, 420, 100);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{normal, pressed, toggle, combo, editable, view})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{normal, pressed, toggle, combo, editable, view})
         ASSERT_TRUE(subclass_crystal_control(w, 0));
     ASSERT_TRUE(subclass_crystal_control(green, 4));
 

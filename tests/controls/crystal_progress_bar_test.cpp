@@ -1,13 +1,14 @@
-#include "controls/crystal_painting.h"
 #include "controls/crystal_progress_bar.h"
-#include "core/globals.h"
+#include "controls/crystal_painting.h"
 #include "controls/crystal_test_support.h"
+#include "core/globals.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QLabel>
 
+#include <ostream>
 #include <thread>
 
 namespace fixtally::test {
@@ -23,13 +24,20 @@ struct SchemeSample {
 SchemeSample sample_of_scheme(int scheme)
 {
     switch (scheme) {
-    case 2: return {QColor(226, 182, 182), QColor(203, 57, 57), QColor(204, 62, 62)};
-    case 3: return {QColor(227, 185, 223), QColor(203, 57, 190), QColor(204, 62, 192)};
-    case 4: return {QColor(182, 226, 186), QColor(57, 203, 70), QColor(62, 204, 74)};
-    case 5: return {QColor(226, 215, 182), QColor(203, 166, 57), QColor(204, 168, 62)};
-    case 6: return {QColor(208, 208, 208), QColor(143, 143, 143), QColor(145, 145, 145)};
-    case 7: return {QColor(208, 208, 208), QColor(0, 0, 0), QColor(0, 0, 0)};
-    default: return {QColor(201, 228, 237), QColor(60, 109, 237), QColor(26, 138, 214)};
+        case 2:
+            return {QColor(226, 182, 182), QColor(203, 57, 57), QColor(204, 62, 62)};
+        case 3:
+            return {QColor(227, 185, 223), QColor(203, 57, 190), QColor(204, 62, 192)};
+        case 4:
+            return {QColor(182, 226, 186), QColor(57, 203, 70), QColor(62, 204, 74)};
+        case 5:
+            return {QColor(226, 215, 182), QColor(203, 166, 57), QColor(204, 168, 62)};
+        case 6:
+            return {QColor(208, 208, 208), QColor(143, 143, 143), QColor(145, 145, 145)};
+        case 7:
+            return {QColor(208, 208, 208), QColor(0, 0, 0), QColor(0, 0, 0)};
+        default:
+            return {QColor(201, 228, 237), QColor(60, 109, 237), QColor(26, 138, 214)};
     }
 }
 
@@ -64,7 +72,13 @@ struct SchemeCase {
     int painted_scheme;
 };
 
-class CrystalBarSchemes : public CrystalBarTest, public ::testing::WithParamInterface<SchemeCase> {};
+void PrintTo(const SchemeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CrystalBarSchemes : public CrystalBarTest,
+                          public ::testing::WithParamInterface<SchemeCase> {};
 
 TEST_P(CrystalBarSchemes, PaintsFillBackgroundBorderAndRoundCornersInTheScheme)
 {
@@ -94,20 +108,26 @@ TEST_P(CrystalBarSchemes, PaintsFillBackgroundBorderAndRoundCornersInTheScheme)
     EXPECT_TRUE(colour_near(grabbed, 199, 18, ctrlkit_face_color(), 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllSchemes, CrystalBarSchemes,
-    ::testing::Values(SchemeCase{"blue", 1, 1}, SchemeCase{"red", 2, 2}, SchemeCase{"purple", 3, 3},
-                      SchemeCase{"green", 4, 4}, SchemeCase{"amber", 5, 5},
-                      SchemeCase{"silver", 6, 6}, SchemeCase{"black", 7, 7},
-                      SchemeCase{"zero_is_blue", 0, 1}, SchemeCase{"negative_is_blue", -3, 1},
-                      SchemeCase{"eight_is_blue", 8, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AllSchemes, CrystalBarSchemes,
+                         ::testing::Values(SchemeCase{"blue", 1, 1}, SchemeCase{"red", 2, 2},
+                                           SchemeCase{"purple", 3, 3}, SchemeCase{"green", 4, 4},
+                                           SchemeCase{"amber", 5, 5}, SchemeCase{"silver", 6, 6},
+                                           SchemeCase{"black", 7, 7},
+                                           SchemeCase{"zero_is_blue", 0, 1},
+                                           SchemeCase{"negative_is_blue", -3, 1},
+                                           SchemeCase{"eight_is_blue", 8, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FillCase {
     const char* name;
     int low, high, position;
     int filled_columns;
 };
+
+void PrintTo(const FillCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CrystalBarFill : public CrystalBarTest, public ::testing::WithParamInterface<FillCase> {};
 
@@ -125,21 +145,20 @@ TEST_P(CrystalBarFill, FillWidthFollowsThePositionWithinTheRange)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, CrystalBarFill,
-    ::testing::Values(FillCase{"empty_at_low_end", 0, 100, 0, 0},
-                      FillCase{"full_at_high_end", 0, 100, 100, 200},
-                      FillCase{"half_of_50_to_150", 50, 150, 100, 100},
-                      FillCase{"third_drops_the_fraction", 0, 3, 1, 66},
-                      FillCase{"empty_range_fills_nothing", 10, 10, 10, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Positions, CrystalBarFill,
+                         ::testing::Values(FillCase{"empty_at_low_end", 0, 100, 0, 0},
+                                           FillCase{"full_at_high_end", 0, 100, 100, 200},
+                                           FillCase{"half_of_50_to_150", 50, 150, 100, 100},
+                                           FillCase{"third_drops_the_fraction", 0, 3, 1, 66},
+                                           FillCase{"empty_range_fills_nothing", 10, 10, 10, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrystalBarTest, OddHeightHasTheLargerBottomBand)
 {
     QProgressBar* bar = attached_bar(100, 21, 0, 100, 0);
     const QImage image = rendered(*bar);
-    EXPECT_TRUE(colour_near(image, 50, 9, QColor(234, 248, 255)));  // end of the top band
-    EXPECT_TRUE(colour_near(image, 50, 10, QColor(201, 228, 237)));  // start of the bottom band
+    EXPECT_TRUE(colour_near(image, 50, 9, QColor(234, 248, 255)));      // end of the top band
+    EXPECT_TRUE(colour_near(image, 50, 10, QColor(201, 228, 237)));     // start of the bottom band
     EXPECT_TRUE(colour_near(image, 50, 19, QColor(228, 242, 255), 5));  // nearly back 3
 }
 
@@ -154,7 +173,8 @@ TEST_F(CrystalBarTest, VerticalBarFillsFromTheBottomWithGradientsAcross)
     EXPECT_TRUE(colour_near(image, 10, 198, blue.fill2));
     EXPECT_TRUE(colour_near(image, 10, 149, blue.back2));
     EXPECT_TRUE(colour_near(image, 10, 5, blue.back2));
-    EXPECT_TRUE(colour_near(image, 18, 100, QColor(228, 242, 255), 5));  // nearly back 3 at the right
+    EXPECT_TRUE(
+        colour_near(image, 18, 100, QColor(228, 242, 255), 5));  // nearly back 3 at the right
 }
 
 TEST_F(CrystalBarTest, TextIsDrawnCentredWithALightCopyAndOnlyForATextStyle)
@@ -196,6 +216,11 @@ struct TextCase {
     const char* shown;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CrystalBarText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CrystalBarText, ShowsTheTextOfItsStyle)
@@ -209,32 +234,31 @@ const char update_text[] = "程序升级中，请稍等，目前已完成： ";
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, CrystalBarText,
-    ::testing::Values(
-        TextCase{"text_alone", 1, "下载中", 37, 0, 100, "下载中"},
-        TextCase{"text_alone_empty", 1, "", 37, 0, 100, ""},
-        TextCase{"position_at_0", 2, "x", 0, 0, 100, "0"},
-        TextCase{"position_at_37", 2, "x", 37, 0, 100, "37"},
-        TextCase{"position_is_raw_not_from_low", 2, "", 100, 50, 150, "100"},
-        TextCase{"percent_at_0", 3, "x", 0, 0, 100, "0%"},
-        TextCase{"percent_at_37", 3, "x", 37, 0, 100, "37%"},
-        TextCase{"percent_at_100", 3, "x", 100, 0, 100, "100%"},
-        TextCase{"percent_drops_the_fraction", 3, "", 999, 0, 1000, "99%"},
-        TextCase{"percent_from_the_low_end", 3, "", 100, 50, 150, "50%"},
-        TextCase{"percent_of_empty_range", 3, "", 10, 10, 10, "0%"},
-        TextCase{"text_and_position_at_0", 4, "第", 0, 0, 100, "第0"},
-        TextCase{"text_and_position_at_37", 4, "第", 37, 0, 100, "第37"},
-        TextCase{"text_and_position_at_100", 4, "第", 100, 0, 100, "第100"},
-        TextCase{"position_without_text", 4, "", 37, 0, 100, "37"},
-        TextCase{"update_text_at_0", 5, update_text, 0, 0, 100,
-                 "程序升级中，请稍等，目前已完成： 0%"},
-        TextCase{"update_text_at_37", 5, update_text, 37, 0, 100,
-                 "程序升级中，请稍等，目前已完成： 37%"},
-        TextCase{"update_text_at_100", 5, update_text, 100, 0, 100,
-                 "程序升级中，请稍等，目前已完成： 100%"},
-        TextCase{"percent_without_text", 5, "", 37, 0, 100, "37%"},
-        TextCase{"style_0_shows_nothing", 0, "x", 37, 0, 100, ""},
-        TextCase{"style_6_shows_nothing", 6, "x", 37, 0, 100, ""},
-        TextCase{"negative_style_shows_nothing", -1, "x", 37, 0, 100, ""}),
+    ::testing::Values(TextCase{"text_alone", 1, "下载中", 37, 0, 100, "下载中"},
+                      TextCase{"text_alone_empty", 1, "", 37, 0, 100, ""},
+                      TextCase{"position_at_0", 2, "x", 0, 0, 100, "0"},
+                      TextCase{"position_at_37", 2, "x", 37, 0, 100, "37"},
+                      TextCase{"position_is_raw_not_from_low", 2, "", 100, 50, 150, "100"},
+                      TextCase{"percent_at_0", 3, "x", 0, 0, 100, "0%"},
+                      TextCase{"percent_at_37", 3, "x", 37, 0, 100, "37%"},
+                      TextCase{"percent_at_100", 3, "x", 100, 0, 100, "100%"},
+                      TextCase{"percent_drops_the_fraction", 3, "", 999, 0, 1000, "99%"},
+                      TextCase{"percent_from_the_low_end", 3, "", 100, 50, 150, "50%"},
+                      TextCase{"percent_of_empty_range", 3, "", 10, 10, 10, "0%"},
+                      TextCase{"text_and_position_at_0", 4, "第", 0, 0, 100, "第0"},
+                      TextCase{"text_and_position_at_37", 4, "第", 37, 0, 100, "第37"},
+                      TextCase{"text_and_position_at_100", 4, "第", 100, 0, 100, "第100"},
+                      TextCase{"position_without_text", 4, "", 37, 0, 100, "37"},
+                      TextCase{"update_text_at_0", 5, update_text, 0, 0, 100,
+                               "程序升级中，请稍等，目前已完成： 0%"},
+                      TextCase{"update_text_at_37", 5, update_text, 37, 0, 100,
+                               "程序升级中，请稍等，目前已完成： 37%"},
+                      TextCase{"update_text_at_100", 5, update_text, 100, 0, 100,
+                               "程序升级中，请稍等，目前已完成： 100%"},
+                      TextCase{"percent_without_text", 5, "", 37, 0, 100, "37%"},
+                      TextCase{"style_0_shows_nothing", 0, "x", 37, 0, 100, ""},
+                      TextCase{"style_6_shows_nothing", 6, "x", 37, 0, 100, ""},
+                      TextCase{"negative_style_shows_nothing", -1, "x", 37, 0, 100, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- operations ------------------------------------------------------------------------------
@@ -407,8 +431,7 @@ TEST_F(CrystalBarTest, ValuesFromAWorkerArriveThroughQueuedSignalsOnTheGuiThread
                      &CrystalProgressBar::crystal_bar_set_text_style);
     std::thread worker([&feeder] {
         emit feeder.text(5, QString::fromUtf8(update_text));
-        for (const int value : {10, 20, 45})
-            emit feeder.position(value);
+        for (const int value : {10, 20, 45}) emit feeder.position(value);
     });
     worker.join();
     EXPECT_EQ(object.crystal_bar_get_pos(), 0);  // nothing ran on the worker

@@ -1,10 +1,10 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QRect>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace fixtally::test {
 
@@ -38,7 +38,8 @@ inline QRect ink_box(const QImage& image, const QColor& ink, const QRect& area, 
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - ink.red()) <= tolerance && qAbs(c.green() - ink.green()) <= tolerance &&
+            if (qAbs(c.red() - ink.red()) <= tolerance &&
+                qAbs(c.green() - ink.green()) <= tolerance &&
                 qAbs(c.blue() - ink.blue()) <= tolerance && c.alpha() == 255)
                 box |= QRect(x, y, 1, 1);
         }
