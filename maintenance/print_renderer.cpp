@@ -99,7 +99,7 @@ void draw_page_number(QPainter& painter, const PrintGrid& grid, const PageGeomet
     painter.save();
     painter.setFont(print_font(page_number_height, false, geometry.paper_unit));
     painter.drawText(band, horizontal[(place - 1) % 3] | Qt::AlignVCenter,
-                     QStringLiteral("第 %1 页 / 共 %2 页").arg(page).arg(pages));
+                     QStringLiteral("第%1页/共%2页").arg(page).arg(pages));
     painter.restore();
 }
 
