@@ -38,9 +38,14 @@ QStringList pdf_pages(const QString& pdf_path)
         return {};
     QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     // The CJK fonts share a glyph between a radical and its ideograph, and the PDF's text map
-    // names the radical: NFKC brings back the Kangxi radicals, the few supplement radicals of
-    // the texts the tests print are mapped here.
-    text = text.normalized(QString::NormalizationForm_KC);
+    // names the radical: the Kangxi radicals decompose to their ideographs, the few supplement
+    // radicals of the texts the tests print are mapped here. Other characters (full-width
+    // colons) stay as they are.
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QString ideograph = text[at].decomposition();
+        if (text[at].unicode() >= 0x2F00 && text[at].unicode() <= 0x2FDF && ideograph.size() == 1)
+            text[at] = ideograph[0];
+    }
     text.replace(QChar(0x2ED3), QChar(0x957F));  // 长
     text.replace(QChar(0x2EDA), QChar(0x9875));  // 页
     QStringList pages = text.split(QLatin1Char('\f'));
