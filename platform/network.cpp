@@ -58,9 +58,17 @@ struct Curl {
     }
 };
 
-size_t append_to_bytes(char* data, size_t size, size_t count, void* target)
+struct Body {
+    QByteArray bytes;
+    qint64 max_bytes = 0;
+};
+
+size_t append_to_body(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    auto& body = *static_cast<Body*>(target);
+    if (body.bytes.size() + qint64(size * count) > body.max_bytes)
+        return 0;  // too large: the transfer fails
+    body.bytes.append(data, qsizetype(size * count));
     return size * count;
 }
 
@@ -155,18 +163,18 @@ int ping(const QString& address, int limit_ms)
     return answer;
 }
 
-QByteArray http_get(const QString& url)
+QByteArray http_get(const QString& url, qint64 max_bytes)
 {
     Curl curl(url);
     if (!curl.handle)
         return {};
-    QByteArray body;
-    curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, append_to_bytes);
+    Body body{.bytes = {}, .max_bytes = max_bytes};
+    curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, append_to_body);
     curl_easy_setopt(curl.handle, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl.handle, CURLOPT_TIMEOUT, 120L);
     if (curl_easy_perform(curl.handle) != CURLE_OK || curl.status() / 100 != 2)
         return {};
-    return body;
+    return body.bytes;
 }
 
 namespace {

@@ -14,9 +14,9 @@ QString resolve_host(const QString& host);
 // lets the program send no ICMP at all).
 int ping(const QString& address, int limit_ms);
 
-// Fetches `url` into memory. Only a complete 2xx answer counts: anything else (no connection,
-// an error page, a body cut short) gives no bytes.
-QByteArray http_get(const QString& url);
+// Fetches `url` into memory. Only a complete 2xx answer of at most `max_bytes` counts:
+// anything else (no connection, an error page, a body cut short or too large) gives no bytes.
+QByteArray http_get(const QString& url, qint64 max_bytes = 64 * 1024 * 1024);
 
 // Appends the body of `url` to an open file in blocks, reporting after each block.
 struct DownloadRequest {

@@ -55,6 +55,7 @@ TEST_F(NetworkTest, HttpGetGivesBodyOnlyForSuccess)
     http.start();
     EXPECT_EQ(platform::http_get(http.url(QStringLiteral("/down.txt"))), "[down]\ndownfile=a\n");
     EXPECT_TRUE(platform::http_get(http.url(QStringLiteral("/missing"))).isEmpty());
+    EXPECT_TRUE(platform::http_get(http.url(QStringLiteral("/down.txt")), 10).isEmpty());
     const QString closed = http.url(QStringLiteral("/down.txt"));
     http.stop();
     EXPECT_TRUE(platform::http_get(closed).isEmpty());
