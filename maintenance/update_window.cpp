@@ -1,5 +1,6 @@
 #include "maintenance/update_window.h"
 
+#include "controls/crystal_progress_bar.h"
 #include "core/globals.h"
 #include "core/maker_hosts.h"
 #include "core/settings.h"
@@ -134,7 +135,12 @@ void UpdateWindow::start_button_clicked()
     }
     target_ = update_target_file();
     ui->在线升级进度条->setValue(0);
-    ui->在线升级进度条->setFormat(QStringLiteral("程序升级中，请稍等，目前已完成： %p%"));
+    if (update_progress_bar) {
+        update_progress_bar->crystal_bar_attach(ui->在线升级进度条);
+        update_progress_bar->crystal_bar_set_color_style(4);
+        update_progress_bar->crystal_bar_set_text_style(
+            5, QStringLiteral("程序升级中，请稍等，目前已完成： "));
+    }
     delete worker_;
     stop_ = false;
     worker_ = QThread::create([this, url, target = target_] { run_download(url, target); });
@@ -208,7 +214,10 @@ void UpdateWindow::run_download(const QString& url, const QString& target)
 void UpdateWindow::show_progress(qint64 total, qint64 position)
 {
     ui->在线升级标签->setText(update_progress_text(total, position));
-    ui->在线升级进度条->setValue(std::min(10000, update_bar_position(total, position)));
+    const int bar_position = std::min(10000, update_bar_position(total, position));
+    ui->在线升级进度条->setValue(bar_position);
+    if (update_progress_bar)
+        update_progress_bar->crystal_bar_set_pos(bar_position);
 }
 
 void UpdateWindow::finish(int outcome)

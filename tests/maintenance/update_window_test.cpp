@@ -1,3 +1,4 @@
+#include "controls/crystal_progress_bar.h"
 #include "core/globals.h"
 #include "maintenance/update_window.h"
 #include "platform/message_box.h"
@@ -79,11 +80,13 @@ protected:
         folder.write_setting(QStringLiteral("UpdateHost"),
                              QStringLiteral("127.0.0.1:") + QString::number(http.port()));
         window.public_key = key.public_bytes();
+        create_update_progress_bar();
     }
     void TearDown() override
     {
         window.cancel_button_clicked();
         http.stop();
+        free_update_progress_bar();
     }
 
     // Streams the package in small pieces with pauses, so a test can stop it half-way.
@@ -142,6 +145,10 @@ TEST_F(UpdateWindowTest, VerifiedPackageIsStartedAndWindowCloses)
     EXPECT_EQ(folder.script.opened_urls, QStringList({target()}));
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(window.ui->在线升级进度条->value(), 10000);
+    // The program's crystal bar paints the window's bar, in scheme 4.
+    EXPECT_EQ(update_progress_bar->crystal_bar_get_handle(), window.ui->在线升级进度条);
+    EXPECT_EQ(update_progress_bar->crystal_bar_get_color_style(), 4);
+    EXPECT_EQ(update_progress_bar->crystal_bar_get_pos(), 10000);
     EXPECT_EQ(window.ui->在线升级标签->text(),
               QStringLiteral("  文件大小:48.83KB  已下载:48.83KB  "));
 }
