@@ -68,6 +68,12 @@ QString figure_name(std::size_t i)
     return QString::fromUtf8(figures[i].name);
 }
 
+// Value labels in a darker shade of their figure's colour, readable on the white plot area.
+QColor label_colour(std::size_t i)
+{
+    return figures[i].colour.darker(140);
+}
+
 const QString yuan_unit = QStringLiteral("元(人民币)");
 
 const QStringList month_names = {
@@ -147,6 +153,7 @@ void draw_bar_chart()
         auto* set = new QBarSet(figure_name(i));
         set->append(values[i]);
         set->setColor(figures[i].colour);
+        set->setLabelColor(label_colour(i));
         series->append(set);
     }
     series->setLabelsVisible(true);
@@ -208,6 +215,8 @@ void draw_line_chart()
 {
     const double maximum = line_axis_maximum(largest_month_sum());
     std::vector<QLineSeries*> lines(figures.size());
+    QFont small_font;
+    small_font.setPointSize(8);
     for (std::size_t i = 0; i < figures.size(); ++i) {
         lines[i] = new QLineSeries;
         lines[i]->setName(figure_name(i));
@@ -215,7 +224,8 @@ void draw_line_chart()
         lines[i]->setPointsVisible(true);
         lines[i]->setPointLabelsVisible(true);
         lines[i]->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        lines[i]->setPointLabelsColor(figures[i].colour.darker(130));
+        lines[i]->setPointLabelsColor(label_colour(i));
+        lines[i]->setPointLabelsFont(small_font);
     }
     double lowest = 0;
     for (int month = 1; month <= 12; ++month) {
