@@ -245,6 +245,9 @@ void draw_line_chart()
     set_summary_line_text(working_year + QStringLiteral("店铺利润图表曲线分析图。"));
 }
 
+const QStringList chart_kinds = {QStringLiteral("柱状图"), QStringLiteral("饼形图"),
+                                QStringLiteral("曲线图")};
+
 }  // namespace
 
 double bar_axis_maximum(double expenses, double takings)
@@ -262,11 +265,19 @@ void draw_profit_chart()
 {
     if (!main_window())
         return;
-    if (record_window_mode == QStringLiteral("柱状图"))
+    // Another window may have left its own mode behind (the ledger window's "打开" before the
+    // reload of a newly opened ledger): the chart on show is then drawn, so that it and the
+    // summary line never keep what they showed before.
+    const Ui::MainWindow& ui = main_ui();
+    const QString kind = chart_kinds.contains(record_window_mode) ? record_window_mode
+                         : !ui.图表分析饼形图控件->isHidden() ? QStringLiteral("饼形图")
+                         : !ui.图表分析曲线图->isHidden()    ? QStringLiteral("曲线图")
+                                                             : QStringLiteral("柱状图");
+    if (kind == QStringLiteral("柱状图"))
         draw_bar_chart();
-    else if (record_window_mode == QStringLiteral("饼形图"))
+    else if (kind == QStringLiteral("饼形图"))
         draw_pie_chart();
-    else if (record_window_mode == QStringLiteral("曲线图"))
+    else
         draw_line_chart();
 }
 

@@ -290,5 +290,20 @@ TEST_F(ProfitChartTest, ChartButtonsRedrawAndTheSummaryFollowsTheChartShown)
     EXPECT_EQ(summary_line_text(), QStringLiteral("2012年1月店铺利润图表饼形分析图。"));
 }
 
+TEST_F(ProfitChartTest, AModeLeftByAnotherWindowRedrawsTheChartOnShow)
+{
+    open_with_rows();
+    switch_module(module_chart);
+    click(ui().销售记录修改);  // the pie
+    // The ledger window's mode, as when a newly opened ledger reloads the chart module.
+    record_window_mode = QStringLiteral("打开");
+
+    choose_period(2);
+
+    EXPECT_EQ(summary_line_text(), QStringLiteral("2012年2月店铺利润图表饼形分析图。"));
+    EXPECT_EQ(slices().size(), 4u);
+    EXPECT_EQ(slices()[0], (std::pair<QString, double>{"开支金额 20元", 20}));
+}
+
 }  // namespace
 }  // namespace fixtally
