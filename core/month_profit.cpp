@@ -27,10 +27,9 @@ std::optional<double> sum_in_month(const QString& table, const QString& date_col
                                    const QString& amount)
 {
     platform::Recordset* records = shared_records();
-    if (!records ||
-        !records->open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
-                           month_condition(date_column),
-                       {month_first_day, month_last_day}))
+    if (!records || !records->open(QStringLiteral("SELECT * FROM ") + table +
+                                       QStringLiteral(" WHERE ") + month_condition(date_column),
+                                   {month_first_day, month_last_day}))
         return std::nullopt;
     return records->sum_of(amount);
 }
@@ -108,9 +107,8 @@ bool store_month_profit()
 bool ensure_month_row()
 {
     platform::Recordset* records = shared_records();
-    if (!records ||
-        !records->open(QStringLiteral("SELECT * FROM 盈利情况表 WHERE 统计年月 = ?"),
-                       {profit_month_key}))
+    if (!records || !records->open(QStringLiteral("SELECT * FROM 盈利情况表 WHERE 统计年月 = ?"),
+                                   {profit_month_key}))
         return false;
     if (records->record_count() != 0)
         return true;

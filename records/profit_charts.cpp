@@ -77,9 +77,9 @@ QColor label_colour(std::size_t i)
 const QString yuan_unit = QStringLiteral("元(人民币)");
 
 const QStringList month_names = {
-    QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"),
-    QStringLiteral("四月"), QStringLiteral("五月"), QStringLiteral("六月"),
-    QStringLiteral("七月"), QStringLiteral("八月"), QStringLiteral("九月"),
+    QStringLiteral("一月"), QStringLiteral("二月"),   QStringLiteral("三月"),
+    QStringLiteral("四月"), QStringLiteral("五月"),   QStringLiteral("六月"),
+    QStringLiteral("七月"), QStringLiteral("八月"),   QStringLiteral("九月"),
     QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月")};
 
 QChart* new_chart(const QString& title)
@@ -197,16 +197,14 @@ void draw_pie_chart()
     show_in(main_ui().图表分析饼形图控件, chart);
     QString summary = period_text + QStringLiteral("店铺利润图表饼形分析图。");
     if (!left_out.isEmpty())
-        summary += left_out.join(QStringLiteral("、")) +
-                   QStringLiteral("为负数，饼形图未画出。");
+        summary += left_out.join(QStringLiteral("、")) + QStringLiteral("为负数，饼形图未画出。");
     set_summary_line_text(summary);
 }
 
 double largest_month_sum()
 {
     platform::Recordset& records = shared_recordset();
-    records.open(
-        QStringLiteral("SELECT MAX(开支金额 + 维修金额) AS 总和最大 FROM 盈利情况表"));
+    records.open(QStringLiteral("SELECT MAX(开支金额 + 维修金额) AS 总和最大 FROM 盈利情况表"));
     records.first();
     return records.read_number(QStringLiteral("总和最大"));
 }
@@ -246,7 +244,7 @@ void draw_line_chart()
 }
 
 const QStringList chart_kinds = {QStringLiteral("柱状图"), QStringLiteral("饼形图"),
-                                QStringLiteral("曲线图")};
+                                 QStringLiteral("曲线图")};
 
 }  // namespace
 
@@ -270,9 +268,9 @@ void draw_profit_chart()
     // summary line never keep what they showed before.
     const Ui::MainWindow& ui = main_ui();
     const QString kind = chart_kinds.contains(record_window_mode) ? record_window_mode
-                         : !ui.图表分析饼形图控件->isHidden() ? QStringLiteral("饼形图")
-                         : !ui.图表分析曲线图->isHidden()    ? QStringLiteral("曲线图")
-                                                             : QStringLiteral("柱状图");
+                         : !ui.图表分析饼形图控件->isHidden()     ? QStringLiteral("饼形图")
+                         : !ui.图表分析曲线图->isHidden()         ? QStringLiteral("曲线图")
+                                                                  : QStringLiteral("柱状图");
     if (kind == QStringLiteral("柱状图"))
         draw_bar_chart();
     else if (kind == QStringLiteral("饼形图"))

@@ -61,10 +61,10 @@ void ProfitStatisticsWindow::save_button_clicked()
         load_profit_year_list();
     // A row the ledger would not write keeps figures that are not the month's: say so.
     if (!not_stored.isEmpty())
-        platform::message_box(this,
-                              QStringLiteral("以下月份的盈利统计未能保存：") +
-                                  not_stored.join(QStringLiteral("、")),
-                              message_title, platform::MB_ICONERROR | platform::MB_OK);
+        platform::message_box(
+            this,
+            QStringLiteral("以下月份的盈利统计未能保存：") + not_stored.join(QStringLiteral("、")),
+            message_title, platform::MB_ICONERROR | platform::MB_OK);
 }
 
 void ProfitStatisticsWindow::cancel_button_clicked()

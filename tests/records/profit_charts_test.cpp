@@ -45,22 +45,22 @@ TEST_P(BarLadderTest, TakesTheFirstStepNotBelowEightTenthsOfExpensesAndTakings)
     EXPECT_EQ(bar_axis_maximum(GetParam().expenses, GetParam().takings), GetParam().bar_maximum);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BarLadderTest,
-    ::testing::Values(LadderCase{"Nothing", 0, 0, 1000}, LadderCase{"Exactly1000", 250, 1000, 1000},
-                      LadderCase{"Takings5500", 0, 5500, 5000},
-                      LadderCase{"Just over 5000", 0, 6251, 10000},
-                      LadderCase{"Expenses4000Takings3000", 4000, 3000, 10000},
-                      LadderCase{"Loss", -5000, 3000, 1000},
-                      LadderCase{"Past1e12", 1e12, 1.5e12, 5e12},
-                      LadderCase{"At1e13", 1e13, 2.5e12, 1e13},
-                      LadderCase{"Past1e13", 2e13, 0, 5e13},
-                      LadderCase{"Past1e14", 2e14, 0, 5e14}),
-    [](const ::testing::TestParamInfo<LadderCase>& info) {
-        std::string name = info.param.name;
-        std::erase(name, ' ');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, BarLadderTest,
+                         ::testing::Values(LadderCase{"Nothing", 0, 0, 1000},
+                                           LadderCase{"Exactly1000", 250, 1000, 1000},
+                                           LadderCase{"Takings5500", 0, 5500, 5000},
+                                           LadderCase{"Just over 5000", 0, 6251, 10000},
+                                           LadderCase{"Expenses4000Takings3000", 4000, 3000, 10000},
+                                           LadderCase{"Loss", -5000, 3000, 1000},
+                                           LadderCase{"Past1e12", 1e12, 1.5e12, 5e12},
+                                           LadderCase{"At1e13", 1e13, 2.5e12, 1e13},
+                                           LadderCase{"Past1e13", 2e13, 0, 5e13},
+                                           LadderCase{"Past1e14", 2e14, 0, 5e14}),
+                         [](const ::testing::TestParamInfo<LadderCase>& info) {
+                             std::string name = info.param.name;
+                             std::erase(name, ' ');
+                             return name;
+                         });
 
 struct LineLadderCase {
     const char* name;
@@ -80,16 +80,19 @@ TEST_P(LineLadderTest, HasNoStepOf5000)
     EXPECT_EQ(line_axis_maximum(GetParam().largest), GetParam().maximum);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineLadderTest,
-    ::testing::Values(LineLadderCase{"Nothing", 0, 1000}, LineLadderCase{"Of800", 800, 1000},
-                      LineLadderCase{"WithinTheSlack", 1000.00000001, 1000},
-                      LineLadderCase{"Of3000", 3000, 10000}, LineLadderCase{"Of10000", 10000, 10000},
-                      LineLadderCase{"Of10001", 10001, 50000},
-                      LineLadderCase{"Of60000", 60000, 100000},
-                      LineLadderCase{"Past1e12", 1.2e12, 5e12},
-                      LineLadderCase{"Past1e13", 1.2e13, 5e13}),
-    [](const ::testing::TestParamInfo<LineLadderCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LineLadderTest,
+                         ::testing::Values(LineLadderCase{"Nothing", 0, 1000},
+                                           LineLadderCase{"Of800", 800, 1000},
+                                           LineLadderCase{"WithinTheSlack", 1000.00000001, 1000},
+                                           LineLadderCase{"Of3000", 3000, 10000},
+                                           LineLadderCase{"Of10000", 10000, 10000},
+                                           LineLadderCase{"Of10001", 10001, 50000},
+                                           LineLadderCase{"Of60000", 60000, 100000},
+                                           LineLadderCase{"Past1e12", 1.2e12, 5e12},
+                                           LineLadderCase{"Past1e13", 1.2e13, 5e13}),
+                         [](const ::testing::TestParamInfo<LineLadderCase>& info) {
+                             return info.param.name;
+                         });
 
 // ---- the charts on the chart module ----
 
@@ -158,7 +161,8 @@ TEST_F(ProfitChartTest, BarChartOfTheYearAndOfAMonth)
     EXPECT_EQ(bar_chart()->title(), QStringLiteral("全年盈利柱状图"));
     EXPECT_EQ(summary_line_text(), QStringLiteral("全年店铺利润图表柱状分析图。"));
     // The working year's rows only.
-    EXPECT_EQ(bars(), (Figures{{"开支金额", 30}, {"维修纯利", 300}, {"配件进货", 11}, {"利润估值", 270}}));
+    EXPECT_EQ(bars(),
+              (Figures{{"开支金额", 30}, {"维修纯利", 300}, {"配件进货", 11}, {"利润估值", 270}}));
     QBarCategoryAxis* months = category_axis(bar_chart());
     ASSERT_TRUE(months);
     EXPECT_EQ(months->categories(), QStringList{QStringLiteral("全年")});
@@ -177,11 +181,13 @@ TEST_F(ProfitChartTest, BarChartOfTheYearAndOfAMonth)
     EXPECT_EQ(bar_chart()->title(), QStringLiteral("2012年2月盈利柱状图"));
     EXPECT_EQ(summary_line_text(), QStringLiteral("2012年2月店铺利润图表柱状分析图。"));
     EXPECT_EQ(category_axis(bar_chart())->categories(), QStringList{QStringLiteral("二月")});
-    EXPECT_EQ(bars(), (Figures{{"开支金额", 20}, {"维修纯利", 200}, {"配件进货", 6}, {"利润估值", 180}}));
+    EXPECT_EQ(bars(),
+              (Figures{{"开支金额", 20}, {"维修纯利", 200}, {"配件进货", 6}, {"利润估值", 180}}));
 
     // A month without a row draws four zeros.
     choose_period(7);
-    EXPECT_EQ(bars(), (Figures{{"开支金额", 0}, {"维修纯利", 0}, {"配件进货", 0}, {"利润估值", 0}}));
+    EXPECT_EQ(bars(),
+              (Figures{{"开支金额", 0}, {"维修纯利", 0}, {"配件进货", 0}, {"利润估值", 0}}));
 }
 
 TEST_F(ProfitChartTest, TheFourFiguresHaveFourColours)
@@ -204,8 +210,9 @@ TEST_F(ProfitChartTest, ALossShowsBelowZeroOnTheBarsAndIsLeftOutOfThePie)
     switch_module(module_chart);
     choose_period(4);
 
-    EXPECT_EQ(bars(), (Figures{{"开支金额", 4000}, {"维修纯利", 3000}, {"配件进货", 500},
-                               {"利润估值", -1000}}));
+    EXPECT_EQ(
+        bars(),
+        (Figures{{"开支金额", 4000}, {"维修纯利", 3000}, {"配件进货", 500}, {"利润估值", -1000}}));
     QValueAxis* amounts = value_axis(bar_chart());
     EXPECT_EQ(amounts->max(), 10000.0);
     EXPECT_EQ(amounts->min(), -1000.0);
@@ -213,11 +220,12 @@ TEST_F(ProfitChartTest, ALossShowsBelowZeroOnTheBarsAndIsLeftOutOfThePie)
     click(ui().销售记录修改);  // 饼形图
     EXPECT_TRUE(ui().图表分析饼形图控件->isVisible());
     EXPECT_EQ(ui().图表分析饼形图控件->chart()->title(), QStringLiteral("2012年4月盈利饼形图"));
-    EXPECT_EQ(slices(), (Figures{{"开支金额 4000元", 4000},
-                                 {"维修纯利 3000元", 3000},
-                                 {"配件进货 500元", 500}}));
-    EXPECT_EQ(summary_line_text(),
-              QStringLiteral("2012年4月店铺利润图表饼形分析图。利润估值-1000元为负数，饼形图未画出。"));
+    EXPECT_EQ(
+        slices(),
+        (Figures{{"开支金额 4000元", 4000}, {"维修纯利 3000元", 3000}, {"配件进货 500元", 500}}));
+    EXPECT_EQ(
+        summary_line_text(),
+        QStringLiteral("2012年4月店铺利润图表饼形分析图。利润估值-1000元为负数，饼形图未画出。"));
 }
 
 TEST_F(ProfitChartTest, PieChartOfTheYear)
@@ -247,7 +255,7 @@ TEST_F(ProfitChartTest, LineChartHasTheTwelveMonthsOfTheWorkingYear)
     QChart* chart = ui().图表分析曲线图->chart();
     EXPECT_EQ(chart->title(), QStringLiteral("2012盈利曲线图"));
     EXPECT_EQ(summary_line_text(), QStringLiteral("2012店铺利润图表曲线分析图。"));
-    const QStringList months = {"一月", "二月", "三月", "四月", "五月", "六月",
+    const QStringList months = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                 "七月", "八月", "九月", "十月", "十一月", "十二月"};
     ASSERT_TRUE(category_axis(chart));
     EXPECT_EQ(category_axis(chart)->categories(), months);
@@ -257,7 +265,10 @@ TEST_F(ProfitChartTest, LineChartHasTheTwelveMonthsOfTheWorkingYear)
     EXPECT_EQ(value_axis(chart)->max(), 10000.0);
 
     const std::vector<std::pair<QString, std::array<double, 2>>> expected = {
-        {"开支金额", {10, 20}}, {"维修纯利", {100, 200}}, {"配件进货", {5, 6}}, {"利润估值", {90, 180}}};
+        {"开支金额", {10, 20}},
+        {"维修纯利", {100, 200}},
+        {"配件进货", {5, 6}},
+        {"利润估值", {90, 180}}};
     const QList<QAbstractSeries*> series = chart->series();
     ASSERT_EQ(series.size(), 4);
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -285,7 +296,8 @@ TEST_F(ProfitChartTest, ChartButtonsRedrawAndTheSummaryFollowsTheChartShown)
     click(ui().销售记录添加);  // back to the bars, for the period the combo still holds
     EXPECT_TRUE(ui().图表柱状图控件->isVisible());
     EXPECT_EQ(summary_line_text(), QStringLiteral("2012年1月店铺利润图表柱状分析图。"));
-    EXPECT_EQ(bars(), (Figures{{"开支金额", 10}, {"维修纯利", 100}, {"配件进货", 5}, {"利润估值", 90}}));
+    EXPECT_EQ(bars(),
+              (Figures{{"开支金额", 10}, {"维修纯利", 100}, {"配件进货", 5}, {"利润估值", 90}}));
     click(ui().销售记录修改);
     EXPECT_EQ(summary_line_text(), QStringLiteral("2012年1月店铺利润图表饼形分析图。"));
 }

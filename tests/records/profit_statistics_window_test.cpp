@@ -167,9 +167,9 @@ TEST_F(ProfitStatisticsTest, ARefusedUpdateIsReportedAndTheOtherMonthsStillSaved
     EXPECT_EQ(script.shown_messages[0].text,
               QStringLiteral("以下月份的盈利统计未能保存：2012年2月"));
     EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
-    EXPECT_EQ(month_rows(), (QStringList{QStringLiteral("2012年2月 9 9 9 9"),
-                                         QStringLiteral("2012年3月 0 0 0 0"),
-                                         QStringLiteral("2012年4月 40 0 0 -40")}));
+    EXPECT_EQ(month_rows(),
+              (QStringList{QStringLiteral("2012年2月 9 9 9 9"), QStringLiteral("2012年3月 0 0 0 0"),
+                           QStringLiteral("2012年4月 40 0 0 -40")}));
 }
 
 TEST_F(ProfitStatisticsTest, AFailedReadIsNeverStoredAsAFigure)
@@ -201,7 +201,7 @@ TEST_F(ProfitStatisticsTest, TemplateHasTheMonthsInTwoColumnsAndTheYearBelow)
         w.ui->一月选择框, w.ui->二月选择框, w.ui->三月选择框,   w.ui->四月选择框,
         w.ui->五月选择框, w.ui->六月选择框, w.ui->七月选择框,   w.ui->八月选择框,
         w.ui->九月选择框, w.ui->十月选择框, w.ui->十一月选择框, w.ui->十二月选择框};
-    const QStringList numerals = {"一", "二", "三", "四", "五", "六",
+    const QStringList numerals = {"一", "二", "三", "四", "五",   "六",
                                   "七", "八", "九", "十", "十一", "十二"};
     for (std::size_t i = 0; i < months.size(); ++i) {
         SCOPED_TRACE(i + 1);

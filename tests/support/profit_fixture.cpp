@@ -13,8 +13,8 @@ const QString profit_table = QStringLiteral("盈利情况表");
 
 void ProfitFixture::expense(const QString& date, double amount)
 {
-    EXPECT_TRUE(insert_row(QStringLiteral("日常开支表"),
-                           {{QStringLiteral("开支日期"), date}, {QStringLiteral("开支金额"), amount}}));
+    EXPECT_TRUE(insert_row(QStringLiteral("日常开支表"), {{QStringLiteral("开支日期"), date},
+                                                          {QStringLiteral("开支金额"), amount}}));
 }
 
 void ProfitFixture::repair(const QString& date, double takings)
@@ -25,12 +25,12 @@ void ProfitFixture::repair(const QString& date, double takings)
 
 void ProfitFixture::stockin(const QString& date, double total)
 {
-    EXPECT_TRUE(insert_row(QStringLiteral("配件入库表"),
-                           {{QStringLiteral("入库日期"), date}, {QStringLiteral("总金额"), total}}));
+    EXPECT_TRUE(insert_row(QStringLiteral("配件入库表"), {{QStringLiteral("入库日期"), date},
+                                                          {QStringLiteral("总金额"), total}}));
 }
 
-void ProfitFixture::month_row(const QString& key, double expenses, double takings,
-                              double purchases, double estimate)
+void ProfitFixture::month_row(const QString& key, double expenses, double takings, double purchases,
+                              double estimate)
 {
     EXPECT_TRUE(insert_row(profit_table, {{QStringLiteral("统计年月"), key},
                                           {QStringLiteral("开支金额"), expenses},
