@@ -2,6 +2,7 @@
 
 #include "core/main_window.h"
 #include "platform/background_work.h"
+#include "platform/clock.h"
 #include "platform/file_dialogs.h"
 #include "platform/workbook.h"
 
@@ -73,6 +74,21 @@ bool save_workbook(const platform::Workbook& book, const QString& path)
     bool saved = false;
     platform::run_beside_events([&] { saved = book.save_as(path); });
     return saved;
+}
+
+ProgressPacer::ProgressPacer(std::function<void(int)> show_progress)
+    : show_progress_(std::move(show_progress))
+{
+}
+
+void ProgressPacer::step(int done)
+{
+    constexpr qint64 interval_ms = 15;
+    if (since_last_.isValid() && !since_last_.hasExpired(interval_ms))
+        return;
+    show_progress_(done);
+    platform::process_pending_events();
+    since_last_.start();
 }
 
 ExcelWorkGuard::ExcelWorkGuard() : started_(!excel_work_running)

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
+#include <functional>
 #include <initializer_list>
 
 namespace platform {
@@ -27,6 +29,19 @@ QString choose_workbook_file(bool save, const QString& proposed_name = QString()
 // Opens or saves the workbook on a worker thread; the GUI thread processes events meanwhile.
 bool open_workbook(platform::Workbook& book, const QString& path);
 bool save_workbook(const platform::Workbook& book, const QString& path);
+
+// Keeps the windows responsive through a long loop over rows: step() shows the progress and
+// lets pending events be processed on its first call and then whenever a few milliseconds of
+// work have passed. Doing it on every row would cost more than the rows' own work.
+class ProgressPacer {
+public:
+    explicit ProgressPacer(std::function<void(int done)> show_progress);
+    void step(int done);
+
+private:
+    std::function<void(int)> show_progress_;
+    QElapsedTimer since_last_;
+};
 
 // Marks an export or an import read or save as running, so that a second one started while
 // events are processed is refused: started() is false while another guard is alive.

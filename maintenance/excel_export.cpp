@@ -94,12 +94,12 @@ void export_list(const ExportLayout& layout)
         set_text_cell(book, 1, i, layout.titles[i - 1]);
         book.set_column_width(i, list->header()->sectionSize(i - 1) / pixels_per_character);
     }
+    ProgressPacer pacer([&progress](int done) { progress.set_row(done); });
     for (int k = 1; k <= int(rows.size()); ++k) {
-        platform::process_pending_events();
+        pacer.step(k - 1);
         const QStringList& cells = rows[std::size_t(k - 1)];
         for (int i = 1; i <= columns; ++i)
             set_text_cell(book, k + 1, i, i - 1 < cells.size() ? cells[i - 1] : QString());
-        progress.set_row(k);
     }
     progress.set_busy();
     if (!save_workbook(book, path)) {

@@ -240,11 +240,12 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
     sheet_rows_.clear();
     std::vector<QStringList> rows;
     const int columns = int(kind.titles.size());
-    ui->数据导入进度条->setRange(0, std::max(book.row_count(), 1));
-    ui->数据导入进度条->setValue(0);
+    QProgressBar* progress = ui->数据导入进度条;
+    progress->setRange(0, std::max(book.row_count(), 1));
+    ProgressPacer pacer([progress](int done) { progress->setValue(done); });
     // Row 1 holds the sheet's titles; reading ends at the first row whose cells are all blank.
     for (int r = 2; r <= Workbook::max_rows; ++r) {
-        platform::process_pending_events();
+        pacer.step(r - 1);
         QStringList cells;
         bool all_blank = true;
         for (int i = 1; i <= columns; ++i) {
@@ -258,10 +259,9 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
             rows.push_back(std::move(cells));
             sheet_rows_.push_back(r);
         }
-        ui->数据导入进度条->setValue(std::min(r, book.row_count()));
     }
     list->list_model()->set_rows(std::move(rows));
-    ui->数据导入进度条->setValue(0);
+    progress->setValue(0);
     busy_ = false;
 }
 
@@ -297,6 +297,7 @@ void ExcelImportWindow::save_rows(const ImportKind& kind)
     const QString table = QString::fromUtf8(kind.table);
     const QString key_column = QString::fromUtf8(kind.fields.front().ledger_column);
     std::vector<int> refused;
+    ProgressPacer pacer([progress](int done) { progress->setValue(done); });
 
     // One transaction: the rows the ledger takes are saved together, or none when it fails.
     platform::Transaction transaction(ledger_connection());
@@ -319,9 +320,9 @@ void ExcelImportWindow::save_rows(const ImportKind& kind)
             if (!records.store())
                 refused.push_back(sheet_rows_[i]);
         }
-        progress->setValue(int(i) + 1);
-        platform::process_pending_events();
+        pacer.step(int(i) + 1);
     }
+    progress->setValue(int(rows.size()));
     if (!transaction.commit()) {
         platform::message_box(this, QStringLiteral("数据导入失败，没有保存任何数据！"), hint_title,
                               platform::MB_ICONERROR | platform::MB_OK);
