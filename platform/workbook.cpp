@@ -59,30 +59,28 @@ void Workbook::clear()
     cell_count_ = 0;
 }
 
-Workbook::Cell* Workbook::cell_at(const QString& address)
+Workbook::Cell& Workbook::cell(int row, int column)
 {
-    int row = 0;
-    int column = 0;
-    if (!parse_address(address, &row, &column))
-        return nullptr;
     if (rows_.size() < std::size_t(row))
         rows_.resize(std::size_t(row));
     std::vector<Cell>& cells = rows_[std::size_t(row - 1)];
     if (cells.size() < std::size_t(column))
         cells.resize(std::size_t(column));
-    return &cells[std::size_t(column - 1)];
+    return cells[std::size_t(column - 1)];
+}
+
+Workbook::Cell* Workbook::cell_at(const QString& address)
+{
+    int row = 0;
+    int column = 0;
+    return parse_address(address, &row, &column) ? &cell(row, column) : nullptr;
 }
 
 bool Workbook::put(int row, int column, QString text)
 {
     if (row < 1 || row > max_rows || column < 1 || column > max_columns || ++cell_count_ > max_cells)
         return false;
-    if (rows_.size() < std::size_t(row))
-        rows_.resize(std::size_t(row));
-    std::vector<Cell>& cells = rows_[std::size_t(row - 1)];
-    if (cells.size() < std::size_t(column))
-        cells.resize(std::size_t(column));
-    cells[std::size_t(column - 1)].text = std::move(text);
+    cell(row, column).text = std::move(text);
     return true;
 }
 

@@ -58,6 +58,7 @@ private:
         QString text;
         int format = -1;  // index into formats_, -1 for none
     };
+    Cell& cell(int row, int column);  // made when missing; row and column valid
     Cell* cell_at(const QString& address);
     // Sets a read cell; false once the sheet holds more cells than a read accepts.
     bool put(int row, int column, QString text);

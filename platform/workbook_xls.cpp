@@ -31,6 +31,13 @@ OpenError error_of(int code)
     return OpenError::malformed;
 }
 
+// The size of the first sheet, which becomes the active one.
+bool first_sheet_size(const void* handle, unsigned int* rows, unsigned short* columns)
+{
+    return freexl_select_active_worksheet(handle, 0) == FREEXL_OK &&
+           freexl_worksheet_dimensions(handle, rows, columns) == FREEXL_OK;
+}
+
 // The sheet's size, read from the file's metadata before its cells are loaded: freexl keeps
 // a cell for every row and column of that size in memory.
 OpenError check_size(const QByteArray& path)
@@ -40,8 +47,7 @@ OpenError check_size(const QByteArray& path)
         return error_of(code);
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (freexl_select_active_worksheet(info.handle, 0) != FREEXL_OK ||
-        freexl_worksheet_dimensions(info.handle, &rows, &columns) != FREEXL_OK)
+    if (!first_sheet_size(info.handle, &rows, &columns))
         return OpenError::malformed;
     return qint64(rows) * qint64(columns) > Workbook::max_cells ? OpenError::too_large
                                                                  : OpenError::none;
@@ -65,8 +71,7 @@ OpenError read_xls(const QString& path, const CellSink& put)
         return error_of(code);
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (freexl_select_active_worksheet(xls.handle, 0) != FREEXL_OK ||
-        freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK)
+    if (!first_sheet_size(xls.handle, &rows, &columns))
         return OpenError::malformed;
     for (unsigned int row = 0; row < rows; ++row) {
         for (unsigned short column = 0; column < columns; ++column) {
