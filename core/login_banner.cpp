@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QUrl>
 
 namespace fixtally {
 
@@ -50,14 +49,6 @@ bool is_safe_banner_name(const QString& name)
 {
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]+$"));
     return allowed.match(name).hasMatch();
-}
-
-bool is_web_link(const QString& link)
-{
-    const QUrl url(link, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"));
 }
 
 void refresh_login_banner(QLabel* picture_box)

@@ -12,7 +12,5 @@ void refresh_login_banner(QLabel* picture_box);
 
 // Banner picture names come from the network: only letters, digits, "_" and "-".
 bool is_safe_banner_name(const QString& name);
-// A link opens only when it is http or https.
-bool is_web_link(const QString& link);
 
 }  // namespace fixtally

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/login_banner.h"
+#include "core/maker_hosts.h"
 #include "core/settings.h"
 #include "platform/jpeg_image.h"
 #include "platform/process.h"

@@ -1,5 +1,6 @@
 #include "maintenance/about_window.h"
 
+#include "core/maker_hosts.h"
 #include "core/window_openers.h"
 #include "maintenance/home_page.h"
 #include "maintenance/tool_pictures.h"
@@ -18,7 +19,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent), ui(new Ui::AboutWin
     ui->超级按钮1->setIcon(badge_picture(QStringLiteral("网"), QColor(0x31, 0x6A, 0xC5), 40));
     ui->透明标签1->setAttribute(Qt::WA_TranslucentBackground);
 
-    const QString address = home_page_setting();
+    const QString address = home_page_address();
     const QString shown = address.isEmpty() ? QStringLiteral("（未设置官网地址）") : address;
     ui->超级链接框1->setText(QStringLiteral("官网：<a href=\"home\">") + shown.toHtmlEscaped() +
                             QStringLiteral("</a>"));

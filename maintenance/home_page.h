@@ -3,8 +3,6 @@
 
 namespace fixtally {
 
-// The maker's home page: an http or https address in the setting "HomePage" of "config.ini".
-QString home_page_setting();
 // Opens the home page in the web browser; `trailing_slash` puts "/" after the host (the tray
 // menu's form). With no address set, or one that is not http or https, says so instead.
 void open_home_page(bool trailing_slash);

@@ -57,7 +57,7 @@ protected:
                             response.set_content(jpeg_of_width(40), "image/jpeg");
                         });
         http.start();
-        folder.write_setting(QStringLiteral("WebHost"), QStringLiteral("localhost"));
+        folder.write_setting(QStringLiteral("HomePage"), QStringLiteral("http://localhost"));
         folder.write_setting(QStringLiteral("UpdateHost"),
                              QStringLiteral("127.0.0.1:") + QString::number(http.port()));
     }
@@ -135,13 +135,13 @@ TEST_F(BannerTest, UnreachableOrUnsetHostsShowCachedPictureAndWriteNothing)
 {
     folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("cached"));
     cache_picture(QStringLiteral("cached"), jpeg_of_width(32));
-    for (const char* web_host : {"no-such-host.invalid", ""}) {
-        SCOPED_TRACE(web_host);
-        folder.write_setting(QStringLiteral("WebHost"), QString::fromUtf8(web_host));
+    for (const char* home_page : {"http://no-such-host.invalid/", ""}) {
+        SCOPED_TRACE(home_page);
+        folder.write_setting(QStringLiteral("HomePage"), QString::fromUtf8(home_page));
         refresh_login_banner(&box);
         EXPECT_EQ(shown_width(), 32);
     }
-    folder.write_setting(QStringLiteral("WebHost"), QStringLiteral("localhost"));
+    folder.write_setting(QStringLiteral("HomePage"), QStringLiteral("http://localhost"));
     folder.write_setting(QStringLiteral("UpdateHost"), QString());
     refresh_login_banner(&box);
     EXPECT_EQ(shown_width(), 32);
