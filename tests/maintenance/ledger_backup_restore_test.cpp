@@ -62,6 +62,12 @@ struct MomentName {
     const char* text;
 };
 
+void PrintTo(const MomentName& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+
 class FileNameMomentTest : public LedgerBackupRestoreTest,
                            public ::testing::WithParamInterface<MomentName> {};
 

@@ -37,6 +37,12 @@ struct CreatedName {
     const char* file;
 };
 
+void PrintTo(const CreatedName& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+
 class NewLedgerNameTest : public LedgerManageWindowTest,
                           public ::testing::WithParamInterface<CreatedName> {};
 

@@ -28,6 +28,12 @@ struct InjectedFailure {
     std::function<void(class LedgerReliabilityTest&)> check;
 };
 
+void PrintTo(const InjectedFailure& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+
 class LedgerReliabilityTest : public LedgerFilesFixture,
                               public ::testing::WithParamInterface<InjectedFailure> {
 public:
