@@ -22,12 +22,7 @@ class LedgerBackupRestoreTest : public LedgerFilesFixture {
 protected:
     void SetUp() override
     {
-        prepare();
-        ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
-                               {{QStringLiteral("开支日期"), QStringLiteral("2012-03-02")},
-                                {QStringLiteral("开支金额"), 5.0}}));
-        ASSERT_NE(open_window(), nullptr);
-        forget_messages();
+        open_main_with_expenses(1);
     }
 
     // Presses "备份" in a new backup window; what its file box lists afterwards.

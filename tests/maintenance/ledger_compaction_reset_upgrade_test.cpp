@@ -36,12 +36,6 @@ protected:
             click(window, "压缩按钮");
         });
     }
-
-    static QByteArray bytes_of(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 };
 
 TEST_F(CompactionWindowTest, CompactedBackupKeepsEveryRowAndShrinks)

@@ -22,16 +22,11 @@ protected:
     void SetUp() override
     {
         // The open ledger lists one expense of March 2012, the other ledger three.
-        prepare();
-        ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
-                               {{QStringLiteral("开支日期"), QStringLiteral("2012-03-02")},
-                                {QStringLiteral("开支金额"), 5.0}}));
-        ASSERT_NE(open_window(), nullptr);
-        forget_messages();
+        open_main_with_expenses(1);
         make_ledger_with_expenses(in_date(QStringLiteral("2011年帐册.sjk")), 3);
     }
 
-    // Opens the window from the menu entry of `opener`, selects `file` and presses "打开".
+    // Opens the window in open mode, selects `file`, presses "打开"; whether it still shows.
     bool visible_after_open(const QString& file)
     {
         bool visible = true;

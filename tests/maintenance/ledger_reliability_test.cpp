@@ -40,6 +40,7 @@ public:
     // The failure steps below are free functions of the case table.
     using LedgerFilesFixture::all_files;
     using LedgerFilesFixture::backup_folder;
+    using LedgerFilesFixture::bytes_of;
     using LedgerFilesFixture::listed_rows;
     using LedgerFilesFixture::rows_in;
     using LedgerFilesFixture::in_backup;
@@ -49,24 +50,12 @@ public:
 
     void SetUp() override
     {
-        prepare();
-        for (int i = 0; i < 30; ++i)
-            ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
-                                   {{QStringLiteral("开支日期"), QStringLiteral("2012-03-02")},
-                                    {QStringLiteral("开支金额"), 1.0 + i}}));
-        ASSERT_NE(open_window(), nullptr);
-        forget_messages();
+        open_main_with_expenses(30);
         ASSERT_TRUE(QDir().mkpath(backup_folder()));
         backup = make_ledger_with_expenses(in_backup(QStringLiteral("b.sjk")), 300);
         outside = make_ledger_with_expenses(program_folder() + QStringLiteral("outside.sjk"), 7);
         ledger_bytes = bytes_of(ledger_path());
         backup_bytes = bytes_of(backup);
-    }
-
-    static QByteArray bytes_of(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     void press_in(void (*opener)(), const char* box, const QString& file, const char* button)

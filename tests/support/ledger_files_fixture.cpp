@@ -8,6 +8,7 @@
 #include "platform/report_list.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +23,24 @@ void LedgerFilesFixture::open_main(const MainWindowSetup& setup)
 {
     ASSERT_NE(open(setup), nullptr);
     forget_messages();
+}
+
+void LedgerFilesFixture::open_main_with_expenses(int expenses)
+{
+    prepare();
+    for (int i = 0; i < expenses; ++i) {
+        ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
+                               {{QStringLiteral("开支日期"), QStringLiteral("2012-03-02")},
+                                {QStringLiteral("开支金额"), 1.0 + i}}));
+    }
+    ASSERT_NE(open_window(), nullptr);
+    forget_messages();
+}
+
+QByteArray LedgerFilesFixture::bytes_of(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void LedgerFilesFixture::run_window(void (*opener)(), const std::function<void(QDialog*)>& driver)
@@ -55,11 +74,13 @@ QString LedgerFilesFixture::make_ledger_with_expenses(const QString& path, int e
     EXPECT_TRUE(create_empty_ledger(path, ledger_password())) << path.toStdString();
     platform::Connection connection;
     EXPECT_TRUE(connection.open(path, ledger_password()));
+    platform::Transaction transaction(connection);  // one write to disk for all rows
     for (int i = 0; i < expenses; ++i) {
         EXPECT_TRUE(connection.execute(
             QStringLiteral("INSERT INTO 日常开支表 (开支日期, 开支项目, 开支金额) VALUES (?, ?, ?)"),
             {QStringLiteral("2012-03-12"), QStringLiteral("房租"), 100.0 + i}));
     }
+    EXPECT_TRUE(transaction.commit());
     return path;
 }
 

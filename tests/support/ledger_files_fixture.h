@@ -17,6 +17,8 @@ class LedgerFilesFixture : public MainWindowFixture {
 protected:
     // Opens the main window (default setup, or `setup`) and forgets what it showed.
     void open_main(const MainWindowSetup& setup = {});
+    // The same on a ledger holding `expenses` expenses of March 2012, which its list shows.
+    void open_main_with_expenses(int expenses);
 
     // Queues `driver` for the next modal window and runs `opener`, which opens it.
     void run_window(void (*opener)(), const std::function<void(QDialog*)>& driver);
@@ -33,6 +35,8 @@ protected:
     static int rows_in(const QString& path, const QString& table = QStringLiteral("日常开支表"));
     // The rows the main window's current list shows.
     static int listed_rows();
+
+    static QByteArray bytes_of(const QString& path);
 
     QStringList message_texts() const;
     void forget_messages();
