@@ -17,6 +17,25 @@ bool run(sqlite3* db, const char* statement, QString* error)
     return rc == SQLITE_OK;
 }
 
+// Pinned cipher settings: a later SQLCipher must read today's files with the same values.
+// Each is run with the schema name of the database it keys ("main" or an attached one).
+constexpr const char* pinned_cipher_settings[] = {
+    "cipher_page_size = 4096",
+    "kdf_iter = 64000",
+    "cipher_use_hmac = ON",
+};
+
+bool pin_cipher_settings(sqlite3* db, const char* schema, QString* error)
+{
+    for (const char* setting : pinned_cipher_settings) {
+        const QByteArray pragma =
+            QByteArray("PRAGMA ") + schema + '.' + setting + ';';
+        if (!run(db, pragma.constData(), error))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 sqlite3* open_keyed_database(const QString& path, const QString& password, bool create,
@@ -38,11 +57,8 @@ sqlite3* open_keyed_database(const QString& path, const QString& password, bool 
         return nullptr;
     }
     const QByteArray key = password.toUtf8();
-    // Pinned cipher settings: a later SQLCipher must read today's files with the same values.
     const bool ok = sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK
-                    && run(db, "PRAGMA cipher_page_size = 4096;", error)
-                    && run(db, "PRAGMA kdf_iter = 64000;", error)
-                    && run(db, "PRAGMA cipher_use_hmac = ON;", error)
+                    && pin_cipher_settings(db, "main", error)
                     // Reading the schema proves the key: a wrong one fails here.
                     && run(db, "SELECT count(*) FROM sqlite_master;", error)
                     && run(db, "PRAGMA journal_mode = DELETE;", error);
@@ -52,6 +68,35 @@ sqlite3* open_keyed_database(const QString& path, const QString& password, bool 
     }
     sqlite3_busy_timeout(db, 2000);
     return db;
+}
+
+bool attach_keyed_database(sqlite3* db, const QString& path, const QString& schema,
+                           const QString& password, QString* error)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = QByteArray("ATTACH DATABASE ? AS ") + schema.toUtf8() + " KEY ?;";
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray key = password.toUtf8();
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    if (rc != SQLITE_OK && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_OK)
+        return false;
+    const QByteArray name = schema.toUtf8();
+    // The settings must be in place before the attached file is first read or written.
+    const bool ok = pin_cipher_settings(db, name.constData(), error) &&
+                    run(db, (QByteArray("SELECT count(*) FROM ") + name + ".sqlite_master;").constData(),
+                        error);
+    if (!ok)
+        run(db, (QByteArray("DETACH DATABASE ") + name + ';').constData(), nullptr);
+    return ok;
 }
 
 }  // namespace platform
