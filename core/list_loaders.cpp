@@ -196,12 +196,6 @@ void load_dated_module(const DatedModule& dated)
 
 // ---- month rows ----
 
-void open_month_row(int month)
-{
-    main_window()->店铺记录集.open(QStringLiteral("SELECT * FROM 盈利情况表 WHERE 统计年月 = ?"),
-                                   {month_key(month)});
-}
-
 // A year's month rows: the keys that hold `year_text` (the year and "年") anywhere, so an
 // empty working year lists every month row.
 void open_year_rows(const QString& year_text)
@@ -273,17 +267,39 @@ void refresh_current_module_list()
     }
     if (on_module(module_chart)) {
         if (current_period() == 0) {
-            open_year_rows(working_year + QStringLiteral("年"));
-            sum_month_amounts(window->店铺记录集);
-            draw_profit_chart();
+            sum_year_chart_totals();
         } else if (const int month = current_period(); month >= 1 && month <= 12) {
             open_month_row(month);
-            Recordset& records = window->店铺记录集;
-            records.first();
-            read_month_amounts(records);
+            read_profit_row();
             draw_profit_chart();
         }
     }
+}
+
+void sum_year_chart_totals()
+{
+    MainWindow* window = main_window();
+    if (!window)
+        return;
+    open_year_rows(working_year + QStringLiteral("年"));
+    sum_month_amounts(window->店铺记录集);
+    draw_profit_chart();
+}
+
+void open_month_row(int month)
+{
+    if (MainWindow* window = main_window())
+        window->店铺记录集.open(QStringLiteral("SELECT * FROM 盈利情况表 WHERE 统计年月 = ?"),
+                                {month_key(month)});
+}
+
+void read_profit_row()
+{
+    MainWindow* window = main_window();
+    if (!window)
+        return;
+    window->店铺记录集.first();
+    read_month_amounts(window->店铺记录集);
 }
 
 void load_expense_list()

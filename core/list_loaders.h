@@ -22,6 +22,14 @@ void load_employee_list();
 // Selects the working year's month rows itself and adds the year total row.
 void load_profit_year_list();
 
+// The chart module's gathering of the four month amounts. The working year's month rows
+// summed, then drawn.
+void sum_year_chart_totals();
+// Opens the shared recordset on month m's row of the working year.
+void open_month_row(int month);
+// The four amounts of the open month row (0 each without a row).
+void read_profit_row();
+
 // Whole-table openers of the modules without a period.
 void open_stock_table();
 void open_contact_table();

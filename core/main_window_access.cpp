@@ -4,6 +4,7 @@
 #include "core/module_switch.h"
 #include "ui_main_window.h"
 
+#include <QComboBox>
 #include <QLabel>
 
 namespace fixtally {
@@ -40,6 +41,24 @@ QString summary_line_text()
 {
     MainWindow* window = main_window();
     return window ? window->ui->销售记录标签->text() : QString();
+}
+
+void set_summary_line_text(const QString& text)
+{
+    if (MainWindow* window = main_window())
+        window->ui->销售记录标签->setText(text);
+}
+
+int selected_period()
+{
+    MainWindow* window = main_window();
+    return window ? window->ui->销售记录组合框->currentIndex() : -1;
+}
+
+QString selected_period_text()
+{
+    MainWindow* window = main_window();
+    return window ? window->ui->销售记录组合框->currentText() : QString();
 }
 
 }  // namespace fixtally

@@ -24,5 +24,10 @@ int current_list_selected_row();
 QString current_list_selected_cell(int column);
 // The summary line above the lists.
 QString summary_line_text();
+void set_summary_line_text(const QString& text);
+// The period combo's selected item: its index (0 全年, 1-12 a month, 13 今天; -1 without a
+// main window) and its text.
+int selected_period();
+QString selected_period_text();
 
 }  // namespace fixtally

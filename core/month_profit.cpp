@@ -21,16 +21,15 @@ platform::Recordset* shared_records()
     return window ? &window->店铺记录集 : nullptr;
 }
 
-// The sum of `amount` over the rows of `table` dated within the month range; nothing when the
-// rows could not be read.
+// The sum of `amount` over the rows of `table` dated within the month range; nullopt when the
+// ledger refused the read.
 std::optional<double> sum_in_month(const QString& table, const QString& date_column,
                                    const QString& amount)
 {
     platform::Recordset* records = shared_records();
-    if (!records ||
-        !records->open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
-                           month_condition(date_column),
-                       {month_first_day, month_last_day}))
+    if (!records || !records->open(QStringLiteral("SELECT * FROM ") + table +
+                                       QStringLiteral(" WHERE ") + month_condition(date_column),
+                                   {month_first_day, month_last_day}))
         return std::nullopt;
     return records->sum_of(amount);
 }
@@ -80,12 +79,12 @@ void set_month_range(int month)
 
 bool sum_month_figures()
 {
-    const auto expenses = sum_in_month(QStringLiteral("日常开支表"), QStringLiteral("开支日期"),
-                                       QStringLiteral("开支金额"));
-    const auto takings = sum_in_month(QStringLiteral("维修记录表"), QStringLiteral("维修日期"),
-                                      QStringLiteral("实收金额"));
-    const auto purchases = sum_in_month(QStringLiteral("配件入库表"), QStringLiteral("入库日期"),
-                                        QStringLiteral("总金额"));
+    const std::optional<double> expenses = sum_in_month(
+        QStringLiteral("日常开支表"), QStringLiteral("开支日期"), QStringLiteral("开支金额"));
+    const std::optional<double> takings = sum_in_month(
+        QStringLiteral("维修记录表"), QStringLiteral("维修日期"), QStringLiteral("实收金额"));
+    const std::optional<double> purchases = sum_in_month(
+        QStringLiteral("配件入库表"), QStringLiteral("入库日期"), QStringLiteral("总金额"));
     period_expense_total = expenses.value_or(0);
     period_repair_income = takings.value_or(0);
     period_parts_purchase = purchases.value_or(0);
@@ -94,41 +93,45 @@ bool sum_month_figures()
     return expenses && takings && purchases;
 }
 
-void store_month_profit()
+bool store_month_profit()
 {
-    // Runs through the shared recordset, like every month row update; its outcome is not
-    // reported.
-    if (platform::Recordset* records = shared_records())
-        records->open(QStringLiteral("UPDATE 盈利情况表 SET 开支金额 = ?, 维修金额 = ?, "
-                                     "配件进货金额 = ?, 店铺利润估值 = ? WHERE 统计年月 = ?"),
-                      {period_expense_total, period_repair_income, period_parts_purchase,
-                       period_profit_estimate, profit_month_key});
+    // Runs through the shared recordset, like every month row update.
+    platform::Recordset* records = shared_records();
+    return records &&
+           records->open(QStringLiteral("UPDATE 盈利情况表 SET 开支金额 = ?, 维修金额 = ?, "
+                                        "配件进货金额 = ?, 店铺利润估值 = ? WHERE 统计年月 = ?"),
+                         {period_expense_total, period_repair_income, period_parts_purchase,
+                          period_profit_estimate, profit_month_key});
 }
 
-void ensure_month_row()
+bool ensure_month_row()
 {
     platform::Recordset* records = shared_records();
-    if (!records)
-        return;
-    // A failed read is no proof that the row is missing: append nothing then.
-    if (!records->open(QStringLiteral("SELECT * FROM 盈利情况表 WHERE 统计年月 = ?"),
-                       {profit_month_key}) ||
-        records->record_count() != 0)
-        return;
+    if (!records || !records->open(QStringLiteral("SELECT * FROM 盈利情况表 WHERE 统计年月 = ?"),
+                                   {profit_month_key}))
+        return false;
+    if (records->record_count() != 0)
+        return true;
     open_profit_table();
-    records->add();
+    if (!records->add())
+        return false;
     records->write_text(QStringLiteral("统计年月"), profit_month_key);
-    records->store();
+    return records->store();
+}
+
+bool compute_month_row(int month)
+{
+    profit_month_key = month_key(month);
+    if (!ensure_month_row())
+        return false;
+    set_month_range(month);
+    // A read the ledger refused would store zeros over the month's figures.
+    return sum_month_figures() && store_month_profit();
 }
 
 void update_current_month_profit_row()
 {
-    profit_month_key = month_key(platform::today().month());
-    ensure_month_row();
-    compute_month_range();
-    // A figure made of a failed read would overwrite the month row with a wrong sum.
-    if (sum_month_figures())
-        store_month_profit();
+    compute_month_row(platform::today().month());
 }
 
 }  // namespace fixtally

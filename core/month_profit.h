@@ -25,13 +25,18 @@ void open_profit_table();
 void compute_month_range();
 // The range of month m of the working year.
 void set_month_range(int month);
-// The month's sums into the four month amounts; false when a read failed (its sum is then 0
-// and must not be stored).
+// False when the ledger refused one of the reads: the figures are then not the month's.
 bool sum_month_figures();
-void store_month_profit();
-// Appends the row keyed by profit_month_key when missing.
-void ensure_month_row();
-// The working year's row for today's month: appended when missing, then computed and stored.
+// False when the ledger refused the update.
+bool store_month_profit();
+// Appends the row keyed by profit_month_key when missing; false when the ledger refused the
+// look-up or the append.
+bool ensure_month_row();
+// The row of month m of the working year: appended when missing, then computed and stored.
+// False when the row could not be appended, a read failed (nothing is then stored) or the
+// update was refused: the row does not hold the month's figures.
+bool compute_month_row(int month);
+// The working year's row for today's month.
 void update_current_month_profit_row();
 
 }  // namespace fixtally

@@ -1,5 +1,7 @@
 #include "core/startup.h"
 
+#include "controls/crystal_painting.h"
+#include "controls/crystal_progress_bar.h"
 #include "core/globals.h"
 #include "core/ledger_schema.h"
 #include "core/login_window.h"
@@ -21,6 +23,7 @@ namespace {
 
 void exit_cleanup()
 {
+    free_update_progress_bar();
     reset_globals();
 }
 
@@ -113,7 +116,10 @@ int run_program(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
+    // The one progress bar object lives from here to the exit clean-up.
+    create_update_progress_bar();
     qAddPostRoutine(exit_cleanup);
+    ctrlkit_module_init();
     init_resources();
     platform::install_classic_look();
     write_skin_files();

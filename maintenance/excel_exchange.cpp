@@ -1,17 +1,110 @@
-#include "core/window_openers.h"
+#include "maintenance/excel_exchange.h"
+
+#include "core/main_window.h"
+#include "platform/background_work.h"
+#include "platform/clock.h"
+#include "platform/file_dialogs.h"
+#include "platform/workbook.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace fixtally {
 
-// Placeholder until the Excel export and import are built.
+namespace {
 
-void export_expense_list_xls() {}
-void export_repair_list_xls() {}
-void export_profit_list_xls() {}
-void export_stockin_list_xls() {}
-void export_withdrawal_list_xls() {}
-void export_stock_list_xls() {}
-void export_contact_list_xls() {}
-void export_employee_list_xls() {}
-void main_menu_excel_import_clicked() {}
+bool excel_work_running = false;
+
+QStringList texts(std::initializer_list<const char*> names)
+{
+    QStringList list;
+    for (const char* name : names) list << QString::fromUtf8(name);
+    return list;
+}
+
+}  // namespace
+
+const QStringList& contact_sheet_titles()
+{
+    static const QStringList titles =
+        texts({"序号", "录入时间", "姓名", "通讯类别", "性别", "联系电话", "住址", "录入员"});
+    return titles;
+}
+
+const QStringList& employee_sheet_titles()
+{
+    static const QStringList titles =
+        texts({"序号", "入职时间", "姓名", "员工分类", "性别", "年龄", "身份证号码", "住址", "学历",
+               "手机", "电话", "QQ", "邮箱", "录入员"});
+    return titles;
+}
+
+QStringList sheet_titles(std::initializer_list<const char*> names)
+{
+    return texts(names);
+}
+
+QString choose_workbook_file(bool save, const QString& proposed_name)
+{
+    MainWindow* window = main_window();
+    if (!window)
+        return {};
+    const QString folder = window->file_dialog_start_folder;
+    // Saving writes .xlsx; opening also reads the older .xls.
+    const QString path = platform::choose_file(
+        window, QString(),
+        save ? QStringLiteral("*.xlsx (*.xlsx)") : QStringLiteral("*.xlsx *.xls (*.xlsx *.xls)"),
+        save ? QDir(folder).filePath(proposed_name) : folder,
+        save ? platform::FileDialogMode::save : platform::FileDialogMode::open,
+        save ? QStringLiteral("xlsx") : QString());
+    if (!path.isEmpty())
+        window->file_dialog_start_folder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+bool open_workbook(platform::Workbook& book, const QString& path)
+{
+    bool opened = false;
+    platform::run_beside_events([&] { opened = book.open(path); });
+    return opened;
+}
+
+bool save_workbook(const platform::Workbook& book, const QString& path)
+{
+    bool saved = false;
+    platform::run_beside_events([&] { saved = book.save_as(path); });
+    return saved;
+}
+
+ProgressPacer::ProgressPacer(std::function<void(int)> show_progress)
+    : show_progress_(std::move(show_progress))
+{
+}
+
+void ProgressPacer::step(int done)
+{
+    constexpr qint64 interval_ms = 15;
+    if (since_last_.isValid() && !since_last_.hasExpired(interval_ms))
+        return;
+    show_progress_(done);
+    platform::process_pending_events();
+    since_last_.start();
+}
+
+ExcelWorkGuard::ExcelWorkGuard() : started_(!excel_work_running)
+{
+    excel_work_running = true;
+}
+
+ExcelWorkGuard::~ExcelWorkGuard()
+{
+    if (started_)
+        excel_work_running = false;
+}
+
+bool ExcelWorkGuard::started() const
+{
+    return started_;
+}
 
 }  // namespace fixtally

@@ -23,8 +23,10 @@ QString choose_file(QWidget* parent, const QString& title, const QString& filter
                     const QString& start_folder, FileDialogMode mode,
                     const QString& default_suffix)
 {
-    if (TestScript* script = test_script())
+    if (TestScript* script = test_script()) {
+        script->file_dialog_starts << start_folder;
         return next_answer(script->file_answers);
+    }
     QFileDialog dialog(parent, title, start_folder, filter);
     dialog.setAcceptMode(mode == FileDialogMode::save ? QFileDialog::AcceptSave
                                                       : QFileDialog::AcceptOpen);

@@ -38,23 +38,32 @@ bool pragma_rows(sqlite3* db, const char* statement, QStringList* rows, QString*
     return ok;
 }
 
-// Settings that later SQLCipher releases give other defaults. The library at hand (3.4.1) knows
-// the first three; the HMAC and key derivation algorithms became settings only later, and there
-// the SHA1 of today's files must be named. A pragma that the library does not know reads no
-// value, so it is set only where it reads one.
-bool pin_cipher_settings(sqlite3* db, QString* error)
+// Settings that later SQLCipher releases give other defaults, run with the schema name of the
+// database they key ("main" or an attached one). The library at hand (3.4.1) knows the first
+// three; the HMAC and key derivation algorithms became settings only later, and there the SHA1
+// of today's files must be named. A pragma that the library does not know reads no value, so it
+// is set only where it reads one.
+constexpr const char* pinned_cipher_settings[] = {
+    "cipher_page_size = 4096",
+    "kdf_iter = 64000",
+    "cipher_use_hmac = ON",
+};
+constexpr std::pair<const char*, const char*> later_cipher_settings[] = {
+    {"cipher_hmac_algorithm", "HMAC_SHA1"},
+    {"cipher_kdf_algorithm", "PBKDF2_HMAC_SHA1"},
+};
+
+bool pin_cipher_settings(sqlite3* db, const char* schema, QString* error)
 {
-    if (!run(db, "PRAGMA cipher_page_size = 4096;", error) ||
-        !run(db, "PRAGMA kdf_iter = 64000;", error) ||
-        !run(db, "PRAGMA cipher_use_hmac = ON;", error))
-        return false;
-    const std::pair<const char*, const char*> later_settings[] = {
-        {"PRAGMA cipher_hmac_algorithm;", "PRAGMA cipher_hmac_algorithm = HMAC_SHA1;"},
-        {"PRAGMA cipher_kdf_algorithm;", "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1;"},
-    };
-    for (const auto& [read, pin] : later_settings) {
-        QStringList value;
-        if (pragma_rows(db, read, &value, nullptr) && !value.isEmpty() && !run(db, pin, error))
+    const QByteArray prefix = QByteArray("PRAGMA ") + schema + '.';
+    for (const char* setting : pinned_cipher_settings) {
+        if (!run(db, (prefix + setting + ';').constData(), error))
+            return false;
+    }
+    for (const auto& [setting, value] : later_cipher_settings) {
+        QStringList known;
+        if (pragma_rows(db, (prefix + setting + ';').constData(), &known, nullptr) &&
+            !known.isEmpty() && !run(db, (prefix + setting + " = " + value + ';').constData(), error))
             return false;
     }
     return true;
@@ -89,7 +98,7 @@ sqlite3* open_keyed_database(const QString& path, const QString& password, bool 
     }
     const QByteArray key = password.toUtf8();
     const bool keyed = sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK
-                       && pin_cipher_settings(db, error)
+                       && pin_cipher_settings(db, "main", error)
                        // Reading the schema proves the key: a wrong one fails here.
                        && run(db, "SELECT count(*) FROM sqlite_master;", error);
     if (!keyed) {
@@ -135,6 +144,35 @@ bool create_keyed_file(const QString& path, const QString& password,
         return false;
     scratch.setAutoRemove(false);
     return true;
+}
+
+bool attach_keyed_database(sqlite3* db, const QString& path, const QString& schema,
+                           const QString& password, QString* error)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = QByteArray("ATTACH DATABASE ? AS ") + schema.toUtf8() + " KEY ?;";
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray key = password.toUtf8();
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    if (rc != SQLITE_OK && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_OK)
+        return false;
+    const QByteArray name = schema.toUtf8();
+    // The settings must be in place before the attached file is first read or written.
+    const bool ok = pin_cipher_settings(db, name.constData(), error) &&
+                    run(db, (QByteArray("SELECT count(*) FROM ") + name + ".sqlite_master;").constData(),
+                        error);
+    if (!ok)
+        run(db, (QByteArray("DETACH DATABASE ") + name + ';').constData(), nullptr);
+    return ok;
 }
 
 }  // namespace platform

@@ -28,4 +28,11 @@ sqlite3* open_keyed_database(const QString& path, const QString& password, bool 
 bool create_keyed_file(const QString& path, const QString& password,
                        const std::function<bool(sqlite3*)>& fill);
 
+// Attaches the SQLCipher file `path` to the open database `db` under the name `schema` (a
+// fixed identifier of the caller, never outside input), keyed with `password` as a bound value
+// and with the same pinned cipher settings. An existing empty file becomes a new keyed
+// database. False (nothing attached) when the file is no database or the password is wrong.
+bool attach_keyed_database(sqlite3* db, const QString& path, const QString& schema,
+                           const QString& password, QString* error = nullptr);
+
 }  // namespace platform

@@ -28,6 +28,7 @@ struct TestScript {
     // Answers for choose_file / choose_folder; an empty queue answers "" (cancelled).
     std::deque<QString> file_answers;
     std::deque<QString> folder_answers;
+    QStringList file_dialog_starts;  // the start path each choose_file was shown with
 
     // Drivers for modal windows in the order they open. Each gets the dialog, visible and
     // filled by its creation code, and may type, click and finally accept or reject it.

@@ -1,51 +1,13 @@
 #include "core/month_profit.h"
 #include "core/globals.h"
 #include "core/main_window.h"
-#include "support/main_window_fixture.h"
+#include "support/profit_fixture.h"
 
 namespace fixtally {
 namespace {
 
 
-class MonthProfitTest : public test::MainWindowFixture {
-protected:
-    void insert(const QString& table, const QString& date_column, const QString& date,
-                const QString& amount_column, double amount)
-    {
-        EXPECT_TRUE(insert_row(table, {{date_column, date}, {amount_column, amount}}));
-    }
-    void expense(const QString& date, double amount)
-    {
-        insert(QStringLiteral("日常开支表"), QStringLiteral("开支日期"), date,
-               QStringLiteral("开支金额"), amount);
-    }
-    void repair(const QString& date, double takings)
-    {
-        insert(QStringLiteral("维修记录表"), QStringLiteral("维修日期"), date,
-               QStringLiteral("实收金额"), takings);
-    }
-    void stockin(const QString& date, double total)
-    {
-        insert(QStringLiteral("配件入库表"), QStringLiteral("入库日期"), date,
-               QStringLiteral("总金额"), total);
-    }
-
-    // Every month row of the ledger as "key amount amount amount amount".
-    QStringList month_rows() const
-    {
-        const QString table = QStringLiteral("盈利情况表");
-        const QStringList keys = column_texts(table, QStringLiteral("统计年月"));
-        const QStringList expenses = column_texts(table, QStringLiteral("开支金额"));
-        const QStringList takings = column_texts(table, QStringLiteral("维修金额"));
-        const QStringList purchases = column_texts(table, QStringLiteral("配件进货金额"));
-        const QStringList estimates = column_texts(table, QStringLiteral("店铺利润估值"));
-        QStringList rows;
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            rows << QStringList{keys[i], expenses[i], takings[i], purchases[i], estimates[i]}.join(
-                u' ');
-        return rows;
-    }
-};
+class MonthProfitTest : public test::ProfitFixture {};
 
 TEST_F(MonthProfitTest, StartComputesTodaysMonthRowWithBothBoundsIncluded)
 {

@@ -180,7 +180,7 @@ struct ChartCase {
     std::array<bool, 5> buttons;  // the five buttons usable
     bool period_shown;
     QString mode;
-    bool reloads;  // the bar and pie charts take the period's amounts anew
+    bool reloads;  // the bar and pie charts take the period's amounts, the line chart December's
 };
 
 void PrintTo(const ChartCase& c, std::ostream* out)
@@ -212,8 +212,9 @@ TEST_P(ChartButtonTest, SwitchesTheChartOnShow)
     EXPECT_EQ(ui.销售记录组合框->isVisible(), c.period_shown);
     EXPECT_EQ(ui.标签2->isVisible(), c.period_shown);
     EXPECT_EQ(record_window_mode, c.mode);
-    // March's row was computed at start from the one expense of 30.
-    EXPECT_EQ(period_expense_total, c.reloads ? 30.0 : -1.0);
+    // March's row was computed at start from the one expense of 30. The line chart reads the
+    // twelve months in turn and ends on December, which has no row.
+    EXPECT_EQ(period_expense_total, c.reloads ? 30.0 : 0.0);
     EXPECT_TRUE(script.shown_messages.empty());
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QElapsedTimer>
+#include <functional>
+#include <initializer_list>
+
+namespace platform {
+class Workbook;
+}
+
+namespace fixtally {
+
+// What the Excel export and import share: the main window's file dialog and the workbook
+// reads and saves, which run on a worker thread while the windows keep repainting.
+
+// The title rows of the contact and employee sheets: the export writes them and the import
+// reads its columns in this order, so an exported sheet imports again.
+const QStringList& contact_sheet_titles();
+const QStringList& employee_sheet_titles();
+// Title texts from UTF-8 literals.
+QStringList sheet_titles(std::initializer_list<const char*> names);
+
+// Shows the shared file dialog (通用对话框_公用) to save (`save` true) or open a workbook,
+// starting where it was last used; `proposed_name` is the file name it shows when saving.
+// The chosen path, or the empty text when the user cancelled.
+QString choose_workbook_file(bool save, const QString& proposed_name = QString());
+
+// Opens or saves the workbook on a worker thread; the GUI thread processes events meanwhile.
+bool open_workbook(platform::Workbook& book, const QString& path);
+bool save_workbook(const platform::Workbook& book, const QString& path);
+
+// Keeps the windows responsive through a long loop over rows: step() shows the progress and
+// lets pending events be processed on its first call and then whenever a few milliseconds of
+// work have passed. Doing it on every row would cost more than the rows' own work.
+class ProgressPacer {
+public:
+    explicit ProgressPacer(std::function<void(int done)> show_progress);
+    void step(int done);
+
+private:
+    std::function<void(int)> show_progress_;
+    QElapsedTimer since_last_;
+};
+
+// Marks an export or an import read or save as running, so that a second one started while
+// events are processed is refused: started() is false while another guard is alive.
+class ExcelWorkGuard {
+public:
+    ExcelWorkGuard();
+    ~ExcelWorkGuard();
+    ExcelWorkGuard(const ExcelWorkGuard&) = delete;
+    ExcelWorkGuard& operator=(const ExcelWorkGuard&) = delete;
+    bool started() const;
+
+private:
+    bool started_ = false;
+};
+
+}  // namespace fixtally

@@ -1,0 +1,127 @@
+#include "maintenance/tool_config_window.h"
+
+#include "core/globals.h"
+#include "core/list_loaders.h"
+#include "core/module_switch.h"
+#include "core/settings.h"
+#include "core/window_openers.h"
+#include "platform/input_kind.h"
+#include "platform/message_box.h"
+#include "platform/modal.h"
+#include "platform/visual_style.h"
+#include "ui_tool_config_window.h"
+
+#include <QApplication>
+#include <array>
+
+namespace fixtally {
+
+QString tool_config_year;
+
+namespace {
+
+constexpr int first_config_year = 2011;
+
+std::array<QRadioButton*, 12> year_buttons(Ui::ToolConfigWindow& ui)
+{
+    return {ui.配置2011单选框, ui.配置2012单选框, ui.配置2013单选框, ui.配置2014单选框,
+            ui.配置2015单选框, ui.配置2016单选框, ui.配置2017单选框, ui.配置2018单选框,
+            ui.配置2019单选框, ui.配置2020单选框, ui.配置2021单选框, ui.配置2022单选框};
+}
+
+// Looks "1" to "4" in order: blue, green, silver, the skin.
+std::array<QRadioButton*, 4> look_buttons(Ui::ToolConfigWindow& ui)
+{
+    return {ui.XP蓝色风格单选框, ui.XP绿色风格单选框, ui.XP银色风格单选框, ui.QQ风格单选框};
+}
+
+}  // namespace
+
+ToolConfigWindow::ToolConfigWindow(QWidget* parent) : QDialog(parent), ui(new Ui::ToolConfigWindow)
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    platform::apply_input_kinds(this);
+    connect(ui->工具配置保存按钮, &QPushButton::clicked, this,
+            &ToolConfigWindow::save_button_clicked);
+    connect(ui->工具配置取消按钮, &QPushButton::clicked, this,
+            &ToolConfigWindow::cancel_button_clicked);
+    fill_controls();
+}
+
+ToolConfigWindow::~ToolConfigWindow() = default;
+
+void ToolConfigWindow::fill_controls()
+{
+    tool_config_year = read_setting(QStringLiteral("year"));
+    const auto years = year_buttons(*ui);
+    for (std::size_t i = 0; i < years.size(); ++i)
+        years[i]->setChecked(tool_config_year == QString::number(first_config_year + int(i)));
+
+    ui_style = read_setting(QStringLiteral("style"));
+    const QString style = ui_style.isEmpty() ? QStringLiteral("1") : ui_style;
+    const auto looks = look_buttons(*ui);
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        looks[i]->setChecked(style == QString::number(int(i) + 1));
+
+    ui->店铺配置编辑框->setText(shop_name);
+    ui->店铺电话编辑框->setText(shop_phone);
+}
+
+void ToolConfigWindow::save_button_clicked()
+{
+    // Every write is checked: a configuration that did not reach "config.ini" would be lost at
+    // the next start although it shows now.
+    bool written = true;
+    bool close_after = false;
+    const auto years = year_buttons(*ui);
+    for (std::size_t i = 0; i < years.size(); ++i) {
+        if (!years[i]->isChecked())
+            continue;
+        const QString year = QString::number(first_config_year + int(i));
+        written = write_setting(QStringLiteral("year"), year) && written;
+        working_year = year;
+        fill_period_combo();
+        close_after = true;
+        refresh_current_module_list();
+    }
+
+    shop_name = ui->店铺配置编辑框->text();
+    written = write_setting(QStringLiteral("MyName"), shop_name) && written;
+    shop_phone = ui->店铺电话编辑框->text();
+    written = write_setting(QStringLiteral("TEL"), shop_phone) && written;
+
+    const auto looks = look_buttons(*ui);
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        if (!looks[i]->isChecked())
+            continue;
+        const int look = int(i) + 1;
+        written = write_setting(QStringLiteral("style"), QString::number(look)) && written;
+        // The skin (4) is applied by the login window at the next start.
+        if (look <= 3)
+            platform::apply_visual_style(look);
+    }
+
+    if (!written) {
+        platform::message_box(this, QStringLiteral("配置保存失败：无法写入 config.ini。"),
+                              QStringLiteral("提示..."), platform::MB_ICONERROR);
+        return;
+    }
+    platform::message_box(this, QStringLiteral("店铺名称设置成功，显示效果需重启工具。"),
+                          QStringLiteral("提示..."), platform::MB_ICONINFORMATION);
+    if (close_after)
+        accept();
+}
+
+void ToolConfigWindow::cancel_button_clicked()
+{
+    reject();
+}
+
+void main_menu_tool_config_clicked()
+{
+    ToolConfigWindow window(QApplication::activeWindow());
+    platform::open_modal(&window);
+}
+
+}  // namespace fixtally

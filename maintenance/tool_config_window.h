@@ -1,0 +1,30 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class ToolConfigWindow;
+}
+
+namespace fixtally {
+
+// The year text that "config.ini" held when the tool configuration window opened.
+extern QString tool_config_year;
+
+// "工具配置...": working year, shop name and phone, and the look.
+class ToolConfigWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit ToolConfigWindow(QWidget* parent = nullptr);
+    ~ToolConfigWindow() override;
+
+    std::unique_ptr<Ui::ToolConfigWindow> ui;
+
+    void save_button_clicked();
+    void cancel_button_clicked();
+
+private:
+    void fill_controls();
+};
+
+}  // namespace fixtally

@@ -1,0 +1,202 @@
+#include "platform/workbook.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <xlsxwriter.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int letter_count = 26;
+
+// The first bytes of the two kinds of workbook.
+const QByteArray zip_signature("PK\x03\x04", 4);
+const QByteArray compound_file_signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+}  // namespace
+
+QString Workbook::cell_address(int row, int column)
+{
+    QString letters;
+    for (int rest = column; rest > 0; rest = (rest - 1) / letter_count)
+        letters.prepend(QChar(u'a' + (rest - 1) % letter_count));
+    return letters + QString::number(row);
+}
+
+bool Workbook::parse_address(QStringView address, int* row, int* column)
+{
+    qsizetype i = 0;
+    qint64 c = 0;
+    for (; i < address.size() && address[i].isLetter(); ++i) {
+        const char16_t letter = address[i].toLower().unicode();
+        if (letter < u'a' || letter > u'z' || c > max_columns)
+            return false;
+        c = c * letter_count + (letter - u'a' + 1);
+    }
+    qint64 r = 0;
+    const qsizetype digits_from = i;
+    for (; i < address.size() && address[i] >= u'0' && address[i] <= u'9'; ++i) {
+        r = r * 10 + (address[i].unicode() - u'0');
+        if (r > max_rows)
+            return false;
+    }
+    if (digits_from == 0 || i == digits_from || i != address.size() || r < 1 || c < 1 ||
+        c > max_columns)
+        return false;
+    *row = int(r);
+    *column = int(c);
+    return true;
+}
+
+void Workbook::clear()
+{
+    rows_.clear();
+    formats_.clear();
+    widths_.clear();
+    cell_count_ = 0;
+}
+
+Workbook::Cell& Workbook::cell(int row, int column)
+{
+    if (rows_.size() < std::size_t(row))
+        rows_.resize(std::size_t(row));
+    std::vector<Cell>& cells = rows_[std::size_t(row - 1)];
+    if (cells.size() < std::size_t(column))
+        cells.resize(std::size_t(column));
+    return cells[std::size_t(column - 1)];
+}
+
+Workbook::Cell* Workbook::cell_at(const QString& address)
+{
+    int row = 0;
+    int column = 0;
+    return parse_address(address, &row, &column) ? &cell(row, column) : nullptr;
+}
+
+bool Workbook::put(int row, int column, QString text)
+{
+    if (row < 1 || row > max_rows || column < 1 || column > max_columns || ++cell_count_ > max_cells)
+        return false;
+    cell(row, column).text = std::move(text);
+    return true;
+}
+
+void Workbook::set_number_format(const QString& address, const QString& format)
+{
+    Cell* cell = cell_at(address);
+    if (!cell)
+        return;
+    auto known = std::find(formats_.begin(), formats_.end(), format);
+    if (known == formats_.end())
+        known = formats_.insert(formats_.end(), format);
+    cell->format = int(known - formats_.begin());
+}
+
+void Workbook::set_value(const QString& address, const QString& text)
+{
+    if (Cell* cell = cell_at(address))
+        cell->text = text;
+}
+
+QString Workbook::value(const QString& address) const
+{
+    int row = 0;
+    int column = 0;
+    if (!parse_address(address, &row, &column) || std::size_t(row) > rows_.size())
+        return {};
+    const std::vector<Cell>& cells = rows_[std::size_t(row - 1)];
+    return std::size_t(column) > cells.size() ? QString() : cells[std::size_t(column - 1)].text;
+}
+
+void Workbook::set_column_width(int column, double characters)
+{
+    if (column >= 1 && column <= max_columns)
+        widths_.emplace_back(column, characters);
+}
+
+int Workbook::row_count() const
+{
+    return int(rows_.size());
+}
+
+Workbook::OpenError Workbook::open_error() const
+{
+    return open_error_;
+}
+
+bool Workbook::open(const QString& path)
+{
+    clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !QFileInfo(path).isFile()) {
+        open_error_ = OpenError::unreadable;
+        return false;
+    }
+    const QByteArray head = file.read(compound_file_signature.size());
+    file.close();
+    const workbook_detail::CellSink sink = [this](int row, int column, QString text) {
+        return put(row, column, std::move(text));
+    };
+    if (head.startsWith(zip_signature))
+        open_error_ = workbook_detail::read_xlsx(path, sink);
+    else if (head == compound_file_signature)
+        open_error_ = workbook_detail::read_xls(path, sink);
+    else
+        open_error_ = OpenError::malformed;
+    if (open_error_ != OpenError::none)
+        clear();
+    return open_error_ == OpenError::none;
+}
+
+bool Workbook::save_as(const QString& path) const
+{
+    // Written beside the target under a temporary name and renamed over it when complete, so
+    // a failed save leaves an earlier file as it was.
+    const QFileInfo target(path);
+    QString scratch_name;
+    {
+        QTemporaryFile scratch(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                               QStringLiteral(".XXXXXX"));
+        if (!scratch.open())
+            return false;
+        scratch.setAutoRemove(false);
+        scratch_name = scratch.fileName();
+    }
+    const QByteArray scratch_path = QFile::encodeName(scratch_name);
+    lxw_workbook_options options = {};
+    lxw_workbook* book = workbook_new_opt(scratch_path.constData(), &options);
+    bool ok = book != nullptr;
+    lxw_worksheet* sheet = ok ? workbook_add_worksheet(book, nullptr) : nullptr;
+    ok = ok && sheet != nullptr;
+    std::vector<lxw_format*> formats;
+    for (const QString& format : formats_) {
+        lxw_format* made = ok ? workbook_add_format(book) : nullptr;
+        if (made)
+            format_set_num_format(made, format.toUtf8().constData());
+        formats.push_back(made);
+    }
+    for (const auto& [column, width] : widths_)
+        ok = ok && worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width,
+                                        nullptr) == LXW_NO_ERROR;
+    for (std::size_t r = 0; ok && r < rows_.size(); ++r) {
+        for (std::size_t c = 0; ok && c < rows_[r].size(); ++c) {
+            const Cell& cell = rows_[r][c];
+            lxw_format* format = cell.format >= 0 ? formats[std::size_t(cell.format)] : nullptr;
+            if (cell.text.isEmpty() && !format)
+                continue;
+            ok = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
+                                        cell.text.toUtf8().constData(), format) == LXW_NO_ERROR;
+        }
+    }
+    if (book)
+        ok = workbook_close(book) == LXW_NO_ERROR && ok;
+    ok = ok && std::rename(scratch_path.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        QFile::remove(scratch_name);
+    return ok;
+}
+
+}  // namespace platform

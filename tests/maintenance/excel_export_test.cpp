@@ -1,0 +1,199 @@
+#include "core/main_window.h"
+#include "core/module_switch.h"
+#include "core/window_openers.h"
+#include "platform/message_box.h"
+#include "platform/report_list.h"
+#include "support/excel_fixture.h"
+#include "support/main_window_fixture.h"
+#include "ui_main_window.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace fixtally {
+namespace {
+
+using test::read_xlsx_with_openpyxl;
+using test::ReadSheet;
+
+class ExcelExportTest : public test::MainWindowFixture {
+protected:
+    QString out(const char* name) const { return QDir(program_folder()).filePath(QString::fromUtf8(name)); }
+
+    // Answers the save dialog with `path` and presses 导出EXCEL表.
+    void export_current_list(const QString& path)
+    {
+        script.file_answers.push_back(path);
+        QTest::mouseClick(window->ui->销售记录EXCEL, Qt::LeftButton);
+    }
+
+    // The sheet's texts, row by row.
+    static std::vector<QStringList> texts(const ReadSheet& sheet)
+    {
+        std::vector<QStringList> rows;
+        for (const auto& row : sheet.rows) {
+            QStringList cells;
+            for (const auto& cell : row) cells << cell.text;
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+
+    std::vector<QStringList> list_rows(int module) const
+    {
+        return window->module_list(module)->list_model()->rows();
+    }
+};
+
+TEST_F(ExcelExportTest, TheRepairListGoesToTheSheetAsTextUnderItsTitles)
+{
+    prepare();
+    ASSERT_TRUE(insert_row(QStringLiteral("维修记录表"),
+                           {{QStringLiteral("维修单号"), QStringLiteral("=1+1")},
+                            {QStringLiteral("维修日期"), QStringLiteral("2012-03-05")},
+                            {QStringLiteral("规格型号"), QStringLiteral("0012")},
+                            {QStringLiteral("数量"), 2},
+                            {QStringLiteral("实收金额"), 1.5},
+                            {QStringLiteral("登记"), 1}}));
+    ASSERT_TRUE(insert_row(QStringLiteral("维修记录表"),
+                           {{QStringLiteral("维修单号"), QStringLiteral("WX2")},
+                            {QStringLiteral("维修日期"), QStringLiteral("2012-03-06")}}));
+    ASSERT_TRUE(open_window());
+    switch_module(module_repair);
+    const QString path = out("维修.xlsx");
+
+    export_current_list(path);
+
+    ASSERT_EQ(script.shown_messages.size(), 1u);
+    EXPECT_EQ(script.shown_messages[0].text, QStringLiteral("维修记录导出成功!"));
+    EXPECT_EQ(script.shown_messages[0].title, QStringLiteral("提示..."));
+    EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONINFORMATION | platform::MB_OK);
+    EXPECT_EQ(script.opened_urls, QStringList{path});
+    // Proposed in the program folder under the date of today, whatever its time.
+    ASSERT_EQ(script.file_dialog_starts.size(), 1);
+    EXPECT_EQ(script.file_dialog_starts[0],
+              QDir(program_folder()).filePath(QStringLiteral("2012年3月15日_维修记录")));
+
+    const ReadSheet sheet = read_xlsx_with_openpyxl(path);
+    ASSERT_TRUE(sheet.ok);
+    const auto rows = texts(sheet);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (QStringList{"维修单号", "维修日期", "维修项目", "规格型号", "数量",
+                                    "维修报价", "维修成本", "维修利润", "登记", "联系人",
+                                    "联系电话", "备注", "录入员"}));
+    const auto shown = list_rows(module_repair);
+    EXPECT_EQ(rows[1], shown[0]);
+    EXPECT_EQ(rows[2], shown[1]);
+    EXPECT_EQ(rows[1][0], QStringLiteral("=1+1"));
+    EXPECT_EQ(rows[1][1], QStringLiteral("2012年3月5日"));
+    EXPECT_EQ(rows[1][3], QStringLiteral("0012"));
+    EXPECT_EQ(rows[1][7], QStringLiteral("1.5"));
+    EXPECT_EQ(rows[1][8], QStringLiteral("已出货"));
+    for (const auto& row : sheet.rows)
+        for (const auto& cell : row) {
+            EXPECT_EQ(cell.format, QStringLiteral("@"));
+            if (!cell.text.isEmpty()) {
+                EXPECT_EQ(cell.type, QStringLiteral("s"));
+            }
+        }
+    // Columns about as wide as the list shows them.
+    ASSERT_EQ(sheet.widths.size(), 13u);
+    EXPECT_GT(sheet.widths[2], sheet.widths[4]);
+}
+
+TEST_F(ExcelExportTest, EmployeesFillFourteenColumnsUnderTheImportTitles)
+{
+    prepare();
+    ASSERT_TRUE(insert_row(QStringLiteral("员工信息表"),
+                           {{QStringLiteral("姓名"), QStringLiteral("李四")},
+                            {QStringLiteral("员工分类"), QStringLiteral("维修")},
+                            {QStringLiteral("邮箱"), QStringLiteral("li@example.com")}}));
+    ASSERT_TRUE(open_window());
+    switch_module(module_employee);
+
+    export_current_list(out("员工.xlsx"));
+
+    const auto rows = texts(read_xlsx_with_openpyxl(out("员工.xlsx")));
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 14);
+    EXPECT_EQ(rows[0][3], QStringLiteral("员工分类"));  // the list calls it 职员分类
+    EXPECT_EQ(rows[0][13], QStringLiteral("录入员"));
+    EXPECT_EQ(rows[1][12], QStringLiteral("li@example.com"));
+    EXPECT_EQ(script.shown_messages.back().text, QStringLiteral("员工信息记录导出成功!"));
+}
+
+TEST_F(ExcelExportTest, StockWithoutPricesKeepsItsTitledEmptyColumns)
+{
+    prepare({.rights = 2});
+    ASSERT_TRUE(insert_row(QStringLiteral("配件名称表"),
+                           {{QStringLiteral("配件名称"), QStringLiteral("屏幕")},
+                            {QStringLiteral("配件库存数量"), 3},
+                            {QStringLiteral("配件进货价"), 20.0}}));
+    ASSERT_TRUE(open_window());
+    switch_module(module_stock);
+
+    export_current_list(out("库存.xlsx"));
+
+    const auto rows = texts(read_xlsx_with_openpyxl(out("库存.xlsx")));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (QStringList{"配件名称", "配件库存数量", "配件进货单价", "配件进货总金额"}));
+    EXPECT_EQ(rows[1], (QStringList{"屏幕", "3", "", ""}));
+}
+
+TEST_F(ExcelExportTest, AnEmptyListGivesTheTitleRowAlone)
+{
+    ASSERT_TRUE(open());
+    switch_module(module_withdrawal);
+
+    export_current_list(out("领取.xlsx"));
+
+    const auto rows = texts(read_xlsx_with_openpyxl(out("领取.xlsx")));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].size(), 7);
+    ASSERT_EQ(script.shown_messages.size(), 1u);
+    EXPECT_EQ(script.shown_messages[0].text, QStringLiteral("配件配件领取记录导出成功!"));
+    EXPECT_EQ(script.opened_urls.size(), 1);
+}
+
+TEST_F(ExcelExportTest, CancellingTheDialogDoesNothing)
+{
+    ASSERT_TRUE(open());
+    QTest::mouseClick(window->ui->销售记录EXCEL, Qt::LeftButton);
+    EXPECT_EQ(script.file_dialog_starts.size(), 1);
+    EXPECT_TRUE(script.shown_messages.empty());
+    EXPECT_TRUE(script.opened_urls.empty());
+}
+
+TEST_F(ExcelExportTest, AFailedSaveIsReportedAndNothingOpens)
+{
+    ASSERT_TRUE(open());
+    export_current_list(out("no-such-folder/开支.xlsx"));
+    ASSERT_EQ(script.shown_messages.size(), 1u);
+    EXPECT_TRUE(script.shown_messages[0].text.startsWith(QStringLiteral("EXCEL表保存失败")));
+    EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
+    EXPECT_TRUE(script.opened_urls.empty());
+}
+
+TEST_F(ExcelExportTest, ASecondExportWhileOneRunsIsRefused)
+{
+    prepare();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
+                               {{QStringLiteral("开支日期"), QStringLiteral("2012-03-05")},
+                                {QStringLiteral("开支金额"), 10.0 + i}}));
+    ASSERT_TRUE(open_window());
+    script.file_answers = {out("一.xlsx"), out("二.xlsx")};
+    // Runs while the first export processes events between its rows.
+    QTimer::singleShot(0, [] { export_expense_list_xls(); });
+    export_expense_list_xls();
+
+    EXPECT_EQ(script.file_dialog_starts.size(), 1);
+    EXPECT_EQ(script.opened_urls, QStringList{out("一.xlsx")});
+    EXPECT_EQ(texts(read_xlsx_with_openpyxl(out("一.xlsx"))).size(), 6u);
+    EXPECT_FALSE(QFile::exists(out("二.xlsx")));
+}
+
+}  // namespace
+}  // namespace fixtally

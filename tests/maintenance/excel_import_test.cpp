@@ -1,0 +1,383 @@
+#include "core/main_window.h"
+#include "core/module_switch.h"
+#include "core/window_openers.h"
+#include "maintenance/excel_import_window.h"
+#include "platform/message_box.h"
+#include "platform/report_list.h"
+#include "support/excel_fixture.h"
+#include "support/main_window_fixture.h"
+#include "ui_excel_import_window.h"
+#include "ui_main_window.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <functional>
+
+namespace fixtally {
+namespace {
+
+using test::SheetRows;
+using test::write_xls_fixture;
+using test::write_xlsx_fixture;
+
+class ExcelImportTest : public test::MainWindowFixture {
+protected:
+    QString file(const char* name) const
+    {
+        return QDir(program_folder()).filePath(QString::fromUtf8(name));
+    }
+
+    // Opens the import window from the menu and hands it to `drive`.
+    void with_import_window(std::function<void(ExcelImportWindow&)> drive)
+    {
+        script.modal_drivers.push_back([drive = std::move(drive)](QDialog* dialog) {
+            drive(*static_cast<ExcelImportWindow*>(dialog));
+        });
+        window->ui->action_excel_import->trigger();
+        EXPECT_EQ(script.opened_modals.size(), 1);
+    }
+
+    void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Selects the kind and reads `path` into the window's list.
+    void read(ExcelImportWindow& w, QRadioButton* kind, const QString& path)
+    {
+        click(kind);
+        script.file_answers.push_back(path);
+        click(w.ui->选择文件按钮);
+    }
+
+    static std::vector<QStringList> list_rows(ExcelImportWindow& w)
+    {
+        return w.ui->导入超级列表框->list_model()->rows();
+    }
+
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const auto& shown : script.shown_messages) texts << shown.text;
+        return texts;
+    }
+};
+
+TEST_F(ExcelImportTest, PartNamesFollowTheReadingAndDuplicateRules)
+{
+    prepare();
+    ASSERT_TRUE(insert_row(QStringLiteral("配件名称表"),
+                           {{QStringLiteral("配件名称"), QStringLiteral("电池")},
+                            {QStringLiteral("配件库存数量"), 3},
+                            {QStringLiteral("配件进货价"), 20.0}}));
+    const QString path = file("配件.xlsx");
+    const SheetRows sheet = {
+        {QStringLiteral("配件名称"), QStringLiteral("配件库存数量")},  // never read
+        {QStringLiteral("屏幕"), QStringLiteral("12个")},
+        {QStringLiteral("电池"), 50},                                  // already held: skipped
+        {QStringLiteral("屏幕"), 5},                                   // repeated: added once
+        {QStringLiteral("　 "), QStringLiteral("7")},                  // no name: left out
+        {QStringLiteral("O'Neil 排线"), QStringLiteral("十")},
+        {QStringLiteral(" 　"), QStringLiteral("  ")},                 // blank: reading ends
+        {QStringLiteral("后面"), 1},
+    };
+    ASSERT_TRUE(write_xlsx_fixture(path, sheet));
+    ASSERT_TRUE(open_window());
+    ASSERT_EQ(current_module(), module_expense);
+    const QString summary = window->ui->销售记录标签->text();
+
+    with_import_window([&](ExcelImportWindow& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("EXCEL数据导入窗口..."));
+        read(w, w.ui->配件库存单选框, path);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("数据导入（") + path + QStringLiteral("）"));
+        // The stock page shows, without the module switch: the summary line is unchanged.
+        EXPECT_EQ(window->ui->高级选择夹1->currentIndex(), module_stock);
+        EXPECT_EQ(window->ui->销售记录标签->text(), summary);
+        const auto* model = w.ui->导入超级列表框->list_model();
+        ASSERT_EQ(model->column_count(), 2);
+        EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  QStringLiteral("配件库存数量"));
+        EXPECT_EQ(list_rows(w), (std::vector<QStringList>{{"屏幕", "12个"},
+                                                          {"电池", "50"},
+                                                          {"屏幕", "5"},
+                                                          {"O'Neil 排线", "十"}}));
+        EXPECT_TRUE(script.shown_messages.empty());
+
+        click(w.ui->保存数据导入按钮);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.ui->数据导入进度条->value(), 4);
+    });
+
+    EXPECT_EQ(messages(), (QStringList{"是否保存当前导入数据？", "配件库存数据导入成功！"}));
+    EXPECT_EQ(script.shown_messages[0].title, QStringLiteral("保存导入数据询问..."));
+    EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONINFORMATION | platform::MB_OKCANCEL);
+    EXPECT_EQ(column_texts(QStringLiteral("配件名称表"), QStringLiteral("配件名称")),
+              (QStringList{"电池", "屏幕", "O'Neil 排线"}));
+    EXPECT_EQ(column_texts(QStringLiteral("配件名称表"), QStringLiteral("配件库存数量")),
+              (QStringList{"3", "12", "0"}));
+    EXPECT_EQ(column_texts(QStringLiteral("配件名称表"), QStringLiteral("配件进货价")),
+              (QStringList{"20", "0", "0"}));
+    // The stock list and its summary line are reloaded.
+    EXPECT_EQ(window->module_list(module_stock)->list_model()->row_count(), 3);
+    EXPECT_TRUE(window->ui->销售记录标签->text().startsWith(QStringLiteral("配件库存：共3条记录")));
+}
+
+TEST_F(ExcelImportTest, ContactsFromAnXlsWithTheirDatesAndSexes)
+{
+    prepare();
+    const QString path = file("通讯录.xls");
+    const auto contact = [](const QVariant& date, const char* name, const char* sex) {
+        return std::vector<QVariant>{1,  date, QString::fromUtf8(name), QStringLiteral("客户"),
+                                     QString::fromUtf8(sex), QStringLiteral("138"),
+                                     QStringLiteral("北京"), QStringLiteral("王五")};
+    };
+    const SheetRows sheet = {
+        {QStringLiteral("序号")},
+        contact(QDate(2012, 4, 5), "甲", "男"),
+        contact(QStringLiteral("2012/4/5 9:30"), "乙", "女"),
+        contact(QStringLiteral("2012年4月5日"), "丙", "男士"),
+        contact(QStringLiteral("明天"), "丁", ""),
+    };
+    ASSERT_TRUE(write_xls_fixture(path, sheet));
+    ASSERT_TRUE(open_window());
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->导入通讯录单选框, path);
+        ASSERT_EQ(list_rows(w).size(), 4u);
+        EXPECT_EQ(list_rows(w)[0][1], QStringLiteral("2012年4月5日"));
+        click(w.ui->保存数据导入按钮);
+    });
+
+    EXPECT_EQ(messages().back(), QStringLiteral("通讯录数据导入成功！"));
+    EXPECT_EQ(column_texts(QStringLiteral("通讯记录表"), QStringLiteral("录入时间")),
+              (QStringList{"2012-04-05", "2012-04-05 09:30:00", "2012-04-05", "0100-01-01"}));
+    EXPECT_EQ(column_texts(QStringLiteral("通讯记录表"), QStringLiteral("性别")),
+              (QStringList{"1", "0", "0", "0"}));
+    EXPECT_EQ(column_texts(QStringLiteral("通讯记录表"), QStringLiteral("录入员")),
+              (QStringList{"王五", "王五", "王五", "王五"}));
+    EXPECT_EQ(window->ui->高级选择夹1->currentIndex(), module_contact);
+    const auto shown = window->module_list(module_contact)->list_model()->rows();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[1][1], QStringLiteral("2012年4月5日9时30分"));
+    EXPECT_EQ(window->ui->销售记录标签->text(), QStringLiteral("通讯录：共4条记录"));
+}
+
+// ---- an exported sheet imports again ----
+
+struct RoundTripCase {
+    const char* name;
+    int module;
+    const char* table;
+    QRadioButton* Ui::ExcelImportWindow::*radio;
+    void (*export_list)();
+    std::vector<std::pair<QString, QVariant>> record;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RoundTripTest : public ExcelImportTest,
+                      public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTripTest, AnExportedListImportsAgainAsTheSameRecords)
+{
+    const RoundTripCase& c = GetParam();
+    prepare();
+    ASSERT_TRUE(insert_row(QString::fromUtf8(c.table), c.record));
+    ASSERT_TRUE(open_window());
+    switch_module(c.module);
+    const QString path = file("list.xlsx");
+    script.file_answers.push_back(path);
+    c.export_list();
+    ASSERT_EQ(script.opened_urls, QStringList{path});
+    const auto before = window->module_list(c.module)->list_model()->rows();
+    switch_module(module_expense);
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui.get()->*c.radio, path);
+        click(w.ui->保存数据导入按钮);
+    });
+
+    // Importing the same sheet twice doubles the records: the copy shows as the original
+    // does, but for its own 序号.
+    const auto after = window->module_list(c.module)->list_model()->rows();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1].mid(1), before[0].mid(1));
+    EXPECT_NE(after[1][0], before[0][0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RoundTripTest,
+    ::testing::Values(
+        RoundTripCase{"Contacts",
+                      module_contact,
+                      "通讯记录表",
+                      &Ui::ExcelImportWindow::导入通讯录单选框,
+                      export_contact_list_xls,
+                      {{"录入时间", "2012-04-05 09:30:00"},
+                       {"姓名", "张三"},
+                       {"通讯类别", "客户"},
+                       {"性别", 1},
+                       {"联系电话", "0012"},
+                       {"住址", "O'Neil 路"},
+                       {"录入员", "店长"}}},
+        RoundTripCase{"Employees",
+                      module_employee,
+                      "员工信息表",
+                      &Ui::ExcelImportWindow::员工信息单选框,
+                      export_employee_list_xls,
+                      {{"入职时间", "2011-12-31"},
+                       {"姓名", "李四"},
+                       {"员工分类", "维修"},
+                       {"性别", 0},
+                       {"年龄", 30},
+                       {"身份证号码", "110101199001011234"},
+                       {"住址", "上海"},
+                       {"学历", "大专"},
+                       {"手机", "139"},
+                       {"电话", "021"},
+                       {"QQ", "10001"},
+                       {"邮箱", "li@example.com"},
+                       {"录入员", "店长"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- pick lists ----
+
+TEST_F(ExcelImportTest, APickListKeepsTheKindOfItsReadingAndTheMainPage)
+{
+    prepare();
+    ASSERT_TRUE(insert_row(QStringLiteral("维修项目表"), {{QStringLiteral("维修项目"), QStringLiteral("换屏")}}));
+    const QString path = file("项目.xls");
+    ASSERT_TRUE(write_xls_fixture(path, {{QStringLiteral("维修项目")},
+                                         {QStringLiteral("换屏")},
+                                         {QStringLiteral("刷机")},
+                                         {QStringLiteral("刷机")},
+                                         {QStringLiteral("it's")}}));
+    ASSERT_TRUE(open_window());
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->维修项目单选框, path);
+        ASSERT_EQ(list_rows(w).size(), 4u);
+        // Another radio button after the reading does not change where the rows go.
+        click(w.ui->开支项目单选框);
+        click(w.ui->保存数据导入按钮);
+    });
+
+    EXPECT_EQ(messages().back(), QStringLiteral("维修项目数据导入成功！"));
+    EXPECT_EQ(column_texts(QStringLiteral("维修项目表"), QStringLiteral("维修项目")),
+              (QStringList{"换屏", "刷机", "it's"}));
+    EXPECT_TRUE(column_texts(QStringLiteral("开支项目表"), QStringLiteral("开支项目")).isEmpty());
+    EXPECT_EQ(window->ui->高级选择夹1->currentIndex(), module_expense);
+}
+
+// ---- refusals and errors ----
+
+TEST_F(ExcelImportTest, RowsTheLedgerRefusesAreReportedAndTheRestSaved)
+{
+    prepare();
+    const QString path = file("员工.xlsx");
+    const auto employee = [](const QString& name, const QVariant& age) {
+        std::vector<QVariant> row(14);
+        row[0] = 1;
+        row[2] = name;
+        row[5] = age;
+        return row;
+    };
+    ASSERT_TRUE(write_xlsx_fixture(path, {{QStringLiteral("序号")},
+                                          employee(QStringLiteral("甲"), 30),
+                                          employee(QString(256, u'长'), 30),
+                                          employee(QStringLiteral("丙"), 40000),
+                                          employee(QStringLiteral("丁"), QStringLiteral("25岁"))}));
+    ASSERT_TRUE(open_window());
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->员工信息单选框, path);
+        click(w.ui->保存数据导入按钮);
+    });
+
+    ASSERT_EQ(script.shown_messages.size(), 3u);
+    EXPECT_EQ(script.shown_messages[1].text, QStringLiteral("员工信息数据导入成功！"));
+    EXPECT_EQ(script.shown_messages[2].text,
+              QStringLiteral("以下2行数据过长或超出范围，未能导入：\r\n第3、4行"));
+    EXPECT_EQ(script.shown_messages[2].flags, platform::MB_ICONWARNING | platform::MB_OK);
+    EXPECT_EQ(column_texts(QStringLiteral("员工信息表"), QStringLiteral("姓名")),
+              (QStringList{"甲", "丁"}));
+    EXPECT_EQ(column_texts(QStringLiteral("员工信息表"), QStringLiteral("年龄")),
+              (QStringList{"30", "25"}));
+}
+
+TEST_F(ExcelImportTest, WithoutAKindOrRowsOnlyExplains)
+{
+    ASSERT_TRUE(open());
+    const QString empty_sheet = file("空.xlsx");
+    ASSERT_TRUE(write_xlsx_fixture(empty_sheet, {{QStringLiteral("开支项目")}, {QString()}, {QStringLiteral("不读")}}));
+
+    with_import_window([&](ExcelImportWindow& w) {
+        click(w.ui->选择文件按钮);
+        EXPECT_EQ(messages(), QStringList{"请先选择导入项目！"});
+        EXPECT_TRUE(script.file_dialog_starts.isEmpty());
+
+        click(w.ui->保存数据导入按钮);
+        EXPECT_EQ(messages().back(), QStringLiteral("请先选择需要导入项目，\r\n或选择准备导入的文件！"));
+
+        // A sheet whose row 2 is blank gives the columns and no rows.
+        read(w, w.ui->开支项目单选框, empty_sheet);
+        EXPECT_EQ(w.ui->导入超级列表框->list_model()->column_count(), 1);
+        EXPECT_TRUE(list_rows(w).empty());
+        click(w.ui->保存数据导入按钮);
+        EXPECT_EQ(script.shown_messages.size(), 3u);
+        EXPECT_TRUE(w.isVisible());
+    });
+}
+
+TEST_F(ExcelImportTest, CancellingTheQuestionWritesNothing)
+{
+    ASSERT_TRUE(open());
+    const QString path = file("分类.xlsx");
+    ASSERT_TRUE(write_xlsx_fixture(path, {{QStringLiteral("员工分类")}, {QStringLiteral("学徒")}}));
+    script.message_answers = {platform::IDCANCEL};
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->员工分类单选框, path);
+        click(w.ui->保存数据导入按钮);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(list_rows(w).size(), 1u);
+    });
+
+    EXPECT_EQ(messages(), QStringList{"是否保存当前导入数据？"});
+    EXPECT_TRUE(column_texts(QStringLiteral("员工分类表"), QStringLiteral("员工分类")).isEmpty());
+}
+
+TEST_F(ExcelImportTest, AFileThatCannotBeReadIsReportedAndTheListStays)
+{
+    ASSERT_TRUE(open());
+    const QString good = file("类别.xlsx");
+    ASSERT_TRUE(write_xlsx_fixture(good, {{QStringLiteral("通讯类别")}, {QStringLiteral("客户")}}));
+    QFile text(file("类别.csv.xlsx"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("通讯类别\n供应商\n");
+    text.close();
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->通讯分类单选框, good);
+        ASSERT_EQ(list_rows(w).size(), 1u);
+
+        read(w, w.ui->配件库存单选框, file("不存在.xlsx"));
+        read(w, w.ui->配件库存单选框, file("类别.csv.xlsx"));
+        EXPECT_EQ(messages(), (QStringList{"无法打开该EXCEL文件，请检查文件是否存在！",
+                                           "该文件不是有效的EXCEL工作簿或已损坏，无法导入！"}));
+        EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
+        // The rows read before stay, and they still save as contact categories.
+        EXPECT_EQ(list_rows(w), (std::vector<QStringList>{{"客户"}}));
+        click(w.ui->保存数据导入按钮);
+    });
+
+    EXPECT_EQ(messages().back(), QStringLiteral("通讯类别数据导入成功！"));
+    EXPECT_EQ(column_texts(QStringLiteral("通讯类别表"), QStringLiteral("通讯类别")),
+              QStringList{"客户"});
+    EXPECT_TRUE(column_texts(QStringLiteral("配件名称表"), QStringLiteral("配件名称")).isEmpty());
+}
+
+}  // namespace
+}  // namespace fixtally

@@ -1,0 +1,270 @@
+#include "platform/workbook.h"
+#include "support/excel_fixture.h"
+
+#include <gtest/gtest.h>
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace platform {
+namespace {
+
+using fixtally::test::read_xlsx_with_openpyxl;
+using fixtally::test::run_python;
+using fixtally::test::SheetRows;
+using fixtally::test::write_xls_fixture;
+using fixtally::test::write_xlsx_fixture;
+using OpenError = Workbook::OpenError;
+
+// ---- addresses ----
+
+struct AddressCase {
+    int row;
+    int column;
+    const char* address;
+};
+
+class AddressTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(AddressTest, WrittenAndParsedBothWays)
+{
+    const AddressCase& c = GetParam();
+    EXPECT_EQ(Workbook::cell_address(c.row, c.column), QString::fromLatin1(c.address));
+    int row = 0;
+    int column = 0;
+    ASSERT_TRUE(Workbook::parse_address(QString::fromLatin1(c.address).toUpper(), &row, &column));
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(column, c.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, AddressTest,
+                         ::testing::Values(AddressCase{1, 1, "a1"}, AddressCase{25, 14, "n25"},
+                                           AddressCase{3, 26, "z3"}, AddressCase{10, 27, "aa10"},
+                                           AddressCase{1048576, 16384, "xfd1048576"}),
+                         [](const auto& info) { return std::string(info.param.address); });
+
+TEST(WorkbookAddress, RefusesWhatIsNoCell)
+{
+    int row = 0;
+    int column = 0;
+    for (const char* bad : {"", "a", "1", "a0", "1a", "a1b", "xfe1", "a1048577", "中1"})
+        EXPECT_FALSE(Workbook::parse_address(QString::fromUtf8(bad), &row, &column)) << bad;
+}
+
+// ---- saving ----
+
+class WorkbookFileTest : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(WorkbookFileTest, SavedCellsAreTextWhateverTheyLookLike)
+{
+    Workbook book;
+    const QStringList texts = {QStringLiteral("维修单号"), QStringLiteral("=1+1"),
+                               QStringLiteral("0012"),     QStringLiteral("1.50"),
+                               QStringLiteral("2012年4月5日"), QString()};
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString address = Workbook::cell_address(1, i + 1);
+        book.set_number_format(address, QStringLiteral("@"));
+        book.set_value(address, texts[i]);
+    }
+    book.set_value(QStringLiteral("b3"), QStringLiteral("  两个空格"));
+    book.set_column_width(1, 20);
+    ASSERT_TRUE(book.save_as(path("out.xlsx")));
+
+    const auto sheet = read_xlsx_with_openpyxl(path("out.xlsx"));
+    ASSERT_TRUE(sheet.ok);
+    ASSERT_EQ(sheet.rows.size(), 3u);
+    for (int i = 0; i < texts.size() - 1; ++i) {
+        EXPECT_EQ(sheet.rows[0][std::size_t(i)].text, texts[i]);
+        EXPECT_EQ(sheet.rows[0][std::size_t(i)].type, QStringLiteral("s")) << i;
+        EXPECT_EQ(sheet.rows[0][std::size_t(i)].format, QStringLiteral("@")) << i;
+    }
+    EXPECT_EQ(sheet.rows[0][5].text, QString());
+    EXPECT_EQ(sheet.rows[0][5].format, QStringLiteral("@"));
+    EXPECT_EQ(sheet.rows[2][1].text, QStringLiteral("  两个空格"));
+    EXPECT_NEAR(sheet.widths[0], 20, 1);
+
+    // Our own reader gives the same texts back.
+    Workbook again;
+    ASSERT_TRUE(again.open(path("out.xlsx")));
+    EXPECT_EQ(again.value(QStringLiteral("B1")), QStringLiteral("=1+1"));
+    EXPECT_EQ(again.value(QStringLiteral("c1")), QStringLiteral("0012"));
+    EXPECT_EQ(again.value(QStringLiteral("b3")), QStringLiteral("  两个空格"));
+    EXPECT_EQ(again.row_count(), 3);
+}
+
+TEST_F(WorkbookFileTest, AFailedSaveLeavesTheEarlierFile)
+{
+    Workbook book;
+    book.set_value(QStringLiteral("a1"), QStringLiteral("x"));
+    EXPECT_FALSE(book.save_as(path("no-such-folder/out.xlsx")));
+
+    QFile earlier(path("kept.xlsx"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    // A text longer than a cell may hold cannot be written.
+    book.set_value(QStringLiteral("a2"), QString(40000, u'x'));
+    EXPECT_FALSE(book.save_as(path("kept.xlsx")));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// ---- reading ----
+
+TEST_F(WorkbookFileTest, ReadsTheFirstSheetOfAnXlsxFromAnotherProgram)
+{
+    const SheetRows rows = {
+        {QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("日期")},
+        {QStringLiteral("屏幕"), 12, QDate(2012, 4, 5)},
+        {QStringLiteral("　全角"), 1.5, QDateTime(QDate(2012, 4, 5), QTime(9, 30))},
+        {QVariant(), 100000000, QStringLiteral("0012")},
+    };
+    ASSERT_TRUE(write_xlsx_fixture(path("in.xlsx"), rows, {{QStringLiteral("第二页")}}));
+    Workbook book;
+    ASSERT_TRUE(book.open(path("in.xlsx")));
+    EXPECT_EQ(book.value(QStringLiteral("a2")), QStringLiteral("屏幕"));
+    EXPECT_EQ(book.value(QStringLiteral("b2")), QStringLiteral("12"));
+    EXPECT_EQ(book.value(QStringLiteral("c2")), QStringLiteral("2012年4月5日"));
+    EXPECT_EQ(book.value(QStringLiteral("a3")), QStringLiteral("　全角"));
+    EXPECT_EQ(book.value(QStringLiteral("b3")), QStringLiteral("1.5"));
+    EXPECT_EQ(book.value(QStringLiteral("c3")), QStringLiteral("2012年4月5日9时30分"));
+    EXPECT_EQ(book.value(QStringLiteral("a4")), QString());
+    EXPECT_EQ(book.value(QStringLiteral("b4")), QStringLiteral("100000000"));
+    EXPECT_EQ(book.value(QStringLiteral("c4")), QStringLiteral("0012"));
+    EXPECT_EQ(book.value(QStringLiteral("a5")), QString());
+    EXPECT_EQ(book.row_count(), 4);
+}
+
+TEST_F(WorkbookFileTest, ReadsAnXls)
+{
+    const SheetRows rows = {
+        {QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("日期")},
+        {QStringLiteral("屏幕"), 12, QDate(2012, 4, 5)},
+        {QStringLiteral(" 空格 "), 2.25, QVariant()},
+    };
+    ASSERT_TRUE(write_xls_fixture(path("in.xls"), rows));
+    Workbook book;
+    ASSERT_TRUE(book.open(path("in.xls")));
+    EXPECT_EQ(book.value(QStringLiteral("a1")), QStringLiteral("名称"));
+    EXPECT_EQ(book.value(QStringLiteral("b2")), QStringLiteral("12"));
+    EXPECT_EQ(book.value(QStringLiteral("c2")), QStringLiteral("2012年4月5日"));
+    EXPECT_EQ(book.value(QStringLiteral("a3")), QStringLiteral(" 空格 "));
+    EXPECT_EQ(book.value(QStringLiteral("b3")), QStringLiteral("2.25"));
+    EXPECT_EQ(book.value(QStringLiteral("c3")), QString());
+}
+
+// ---- malformed workbooks ----
+
+// Python that writes a zip at the path read from its input: a minimal workbook whose sheet
+// part is the bytes expression `sheet_expression`.
+QByteArray make_zip_script(const char* sheet_expression)
+{
+    return QByteArray(R"(
+import sys, zipfile
+path = sys.stdin.read()
+rels = b'<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>'
+book = b'<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="s" sheetId="1" r:id="rId1"/></sheets></workbook>'
+book_rels = b'<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>'
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("_rels/.rels", rels)
+    z.writestr("xl/workbook.xml", book)
+    z.writestr("xl/_rels/workbook.xml.rels", book_rels)
+    z.writestr("xl/worksheets/sheet1.xml", )") +
+           sheet_expression + ")\n";
+}
+
+struct MalformedCase {
+    const char* name;
+    const char* sheet;  // python bytes expression for the sheet part; null: other bytes
+    OpenError error;
+};
+
+class MalformedWorkbookTest : public WorkbookFileTest,
+                              public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedWorkbookTest, IsRefusedWithItsReason)
+{
+    const MalformedCase& c = GetParam();
+    const QString file = path("bad.xlsx");
+    ASSERT_FALSE(run_python(QString::fromLatin1(make_zip_script(c.sheet)), file.toUtf8()).isNull());
+    Workbook book;
+    book.set_value(QStringLiteral("a1"), QStringLiteral("before"));
+    EXPECT_FALSE(book.open(file));
+    EXPECT_EQ(book.open_error(), c.error);
+    EXPECT_EQ(book.row_count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, MalformedWorkbookTest,
+    ::testing::Values(
+        // 200 MB of zeros packed into a few hundred kilobytes.
+        MalformedCase{"ZipBomb", "b'<' + b' ' * (200 << 20)", OpenError::too_large},
+        MalformedCase{"NotXml", "b'<worksheet><sheetData><row>'", OpenError::malformed},
+        MalformedCase{"RowBeyondTheLastRow",
+                      "b'<?xml version=\"1.0\"?><worksheet><sheetData><row r=\"1048577\"><c "
+                      "t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData></worksheet>'",
+                      OpenError::too_large}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorkbookFileTest, EntitiesAreNotExpanded)
+{
+    const QByteArray script = make_zip_script(
+        "b'<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+        "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&c;</t></is></c>"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>ok</t></is></c></row></sheetData></worksheet>'");
+    ASSERT_FALSE(run_python(QString::fromLatin1(script), path("e.xlsx").toUtf8()).isNull());
+    Workbook book;
+    if (book.open(path("e.xlsx"))) {
+        EXPECT_FALSE(book.value(QStringLiteral("a1")).contains(QStringLiteral("aaaa")));
+        EXPECT_EQ(book.value(QStringLiteral("b1")), QStringLiteral("ok"));
+    } else {
+        EXPECT_EQ(book.open_error(), OpenError::malformed);
+    }
+}
+
+TEST_F(WorkbookFileTest, FilesThatAreNoWorkbook)
+{
+    Workbook book;
+    EXPECT_FALSE(book.open(path("missing.xlsx")));
+    EXPECT_EQ(book.open_error(), OpenError::unreadable);
+
+    QFile text(path("text.xlsx"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("名称,数量\n屏幕,1\n");
+    text.close();
+    EXPECT_FALSE(book.open(path("text.xlsx")));
+    EXPECT_EQ(book.open_error(), OpenError::malformed);
+
+    // A workbook cut off in the middle.
+    Workbook good;
+    for (int r = 1; r <= 2000; ++r)
+        good.set_value(Workbook::cell_address(r, 1), QStringLiteral("行%1").arg(r));
+    ASSERT_TRUE(good.save_as(path("whole.xlsx")));
+    QFile whole(path("whole.xlsx"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(path("cut.xlsx"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    EXPECT_FALSE(book.open(path("cut.xlsx")));
+    EXPECT_EQ(book.open_error(), OpenError::malformed);
+
+    // An .xls cut off in the middle.
+    ASSERT_TRUE(write_xls_fixture(path("whole.xls"), {{QStringLiteral("名称")}, {1}}));
+    QFile xls(path("whole.xls"));
+    ASSERT_TRUE(xls.open(QIODevice::ReadWrite));
+    xls.resize(600);
+    xls.close();
+    EXPECT_FALSE(book.open(path("whole.xls")));
+    EXPECT_NE(book.open_error(), OpenError::none);
+}
+
+}  // namespace
+}  // namespace platform
