@@ -2,8 +2,10 @@
 #include "core/main_window_access.h"
 #include "core/window_openers.h"
 #include "platform/database.h"
+#include "records/query_window.h"
 #include "records/record_window.h"
 #include "records/whole_table_openers.h"
+#include "ui_expense_query_window.h"
 #include "ui_expense_record_window.h"
 
 namespace fixtally {
@@ -58,6 +60,35 @@ const RecordKind& expense_record_kind()
     return kind;
 }
 
+void setup_expense_query_template(QDialog* dialog)
+{
+    Ui::ExpenseQueryWindow().setupUi(dialog);
+}
+
+const QueryKind& expense_query_kind()
+{
+    static const QueryKind kind = {
+        .setup_template = setup_expense_query_template,
+        .table = "日常开支表",
+        .open_table = open_expense_table,
+        .load_list = load_expense_list,
+        .search_box = "开支查找编辑框",
+        .find_button = "开支查询查找按钮",
+        .cancel_button = "开支查询取消按钮",
+        .yesno_box = nullptr,
+        .initial_radio = "日常开支项目查找",
+        .choices =
+            {
+                {"日常开支项目查找", QueryChoiceKind::text, "开支项目",
+                 "没有查到此开支项目记录！"},
+                {"开支操作员查找", QueryChoiceKind::text, "操作员", "没有查到此操作员记录！"},
+                {"开支全部显示按钮", QueryChoiceKind::all},
+            },
+        .hooks = {},
+    };
+    return kind;
+}
+
 }  // namespace
 
 void open_expense_table()
@@ -70,6 +101,9 @@ void open_expense_record_window(RecordWindowMode mode)
     open_record_window(expense_record_kind(), mode);
 }
 
-void open_expense_query_window() {}
+void open_expense_query_window()
+{
+    open_query_window(expense_query_kind());
+}
 
 }  // namespace fixtally

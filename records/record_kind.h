@@ -36,20 +36,20 @@ enum class AddFinish { message_empty_refresh, refresh_message_empty };
 // The small differences of one kind. Each hook may be empty.
 struct RecordHooks {
     // Runs at the end of the window's creation, after the common mode steps.
-    std::function<void(RecordWindow&)> created;
+    std::function<void(RecordWindow&)> created = {};
     // The kind's further checks after the required boxes; false stops (it showed why).
-    std::function<bool(RecordWindow&)> check_add;
-    std::function<bool(RecordWindow&)> check_modify;
+    std::function<bool(RecordWindow&)> check_add = {};
+    std::function<bool(RecordWindow&)> check_modify = {};
     // Changes the kind makes in the same transaction before the record is written or changed;
     // false (after its own message) writes nothing.
-    std::function<bool(RecordWindow&)> before_add_write;
-    std::function<bool(RecordWindow&)> before_modify_write;
+    std::function<bool(RecordWindow&)> before_add_write = {};
+    std::function<bool(RecordWindow&)> before_modify_write = {};
     // Runs after an add's finish.
-    std::function<void(RecordWindow&)> added;
+    std::function<void(RecordWindow&)> added = {};
     // Runs once when the window closes, however it closes.
-    std::function<void(RecordWindow&)> closing;
+    std::function<void(RecordWindow&)> closing = {};
     // Runs after a pick-list choice has been copied into the item box.
-    std::function<void(RecordWindow&)> picked;
+    std::function<void(RecordWindow&)> picked = {};
 };
 
 // Everything that tells one record window from another.
@@ -106,9 +106,9 @@ class QueryWindow;
 
 struct QueryHooks {
     // Runs at the end of the window's creation.
-    std::function<void(QueryWindow&)> created;
+    std::function<void(QueryWindow&)> created = {};
     // Runs after a radio button's click has been handled by the common part.
-    std::function<void(QueryWindow&, const QueryChoice&)> radio_clicked;
+    std::function<void(QueryWindow&, const QueryChoice&)> radio_clicked = {};
 };
 
 // Everything that tells one query window from another.
