@@ -1,0 +1,92 @@
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/module_switch.h"
+#include "records/enter_keys.h"
+#include "support/records_fixture.h"
+#include "ui_main_window.h"
+
+#include <QTest>
+
+namespace fixtally {
+namespace {
+
+// The main window's operations on the expense and repair modules open these windows.
+class OpeningWindowsTest : public test::RecordsFixture {
+protected:
+    void SetUp() override
+    {
+        prepare();
+        ASSERT_TRUE(insert_row("日常开支表", {{"开支日期", "2012-03-05"}}));
+        ASSERT_TRUE(insert_row("维修记录表",
+                               {{"维修单号", "2012030510000"}, {"维修日期", "2012-03-05"}}));
+        ASSERT_TRUE(open_window());
+    }
+
+    // The objectNames of the modal windows that `operation` opened on `module`.
+    QStringList opened_by(int module, const std::function<void()>& operation)
+    {
+        switch_module(module);
+        script.opened_modals.clear();
+        operation();
+        return script.opened_modals;
+    }
+};
+
+TEST_F(OpeningWindowsTest, AddModifyDoubleClickAndQueryOpenTheModulesWindows)
+{
+    const struct {
+        int module;
+        QString record_window;
+        QString query_window;
+    } modules[] = {{module_expense, "ExpenseRecordWindow", "ExpenseQueryWindow"},
+                   {module_repair, "RepairRecordWindow", "RepairQueryWindow"}};
+    Ui::MainWindow& ui = *window->ui;
+    for (const auto& m : modules) {
+        SCOPED_TRACE(m.module);
+        EXPECT_EQ(opened_by(m.module, [&] { QTest::mouseClick(ui.销售记录添加, Qt::LeftButton); }),
+                  QStringList({m.record_window}));
+        EXPECT_EQ(opened_by(m.module,
+                            [&] {
+                                select_list_row(0);
+                                QTest::mouseClick(ui.销售记录修改, Qt::LeftButton);
+                            }),
+                  QStringList({m.record_window}));
+        EXPECT_EQ(record_window_mode, "修改按钮");
+        EXPECT_EQ(opened_by(m.module,
+                            [&] {
+                                platform::ReportListView* list = window->module_list(m.module);
+                                const QPoint centre =
+                                    list->visualRect(list->list_model()->index(0, 0)).center();
+                                // A double click: press and release, then the double click.
+                                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+                                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+                            }),
+                  QStringList({m.record_window}));
+        EXPECT_EQ(opened_by(m.module, [&] { QTest::mouseClick(ui.销售查询, Qt::LeftButton); }),
+                  QStringList({m.query_window}));
+    }
+}
+
+// Every control that the Enter table names for a window built so far is in its template.
+TEST_F(OpeningWindowsTest, EnterTableNamesControlsOfTheTemplates)
+{
+    QStringList checked;
+    for (const auto& [module, name] : {std::pair{module_expense, "ExpenseRecordWindow"},
+                                       std::pair{module_repair, "RepairRecordWindow"}}) {
+        switch_module(module);
+        on_next_window([&](QDialog* w) {
+            for (const EnterRow& row : enter_table()) {
+                if (w->objectName() != QLatin1String(row.window))
+                    continue;
+                for (const char* control : row.run_active_button)
+                    EXPECT_TRUE(w->findChild<QWidget*>(QString::fromUtf8(control))) << control;
+                checked << w->objectName();
+            }
+        });
+        QTest::mouseClick(window->ui->销售记录添加, Qt::LeftButton);
+    }
+    EXPECT_EQ(checked, QStringList({"ExpenseRecordWindow", "RepairRecordWindow"}));
+}
+
+}  // namespace
+}  // namespace fixtally
