@@ -4,6 +4,7 @@
 #include "core/look_and_banner.h"
 #include "core/main_window.h"
 #include "core/settings.h"
+#include "platform/enter_key.h"
 #include "platform/input_kind.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
@@ -22,14 +23,6 @@ namespace {
 QString remember_token_value()
 {
     return remember_token_name(program_folder);
-}
-
-bool is_enter(const QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 }  // namespace
@@ -194,7 +187,7 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
             banner_clicked();
         return false;
     }
-    if (is_enter(event)) {
+    if (platform::is_enter_key(event)) {
         login_button_clicked();
         return true;
     }

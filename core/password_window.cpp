@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/users_window.h"
 #include "core/window_openers.h"
+#include "platform/enter_key.h"
 #include "platform/input_kind.h"
 #include "platform/message_box.h"
 #include "platform/modal.h"
@@ -20,14 +21,6 @@ void refuse(QWidget* parent, const char* text)
 {
     platform::message_box(parent, QString::fromUtf8(text), QStringLiteral("错误..."),
                           platform::MB_ICONERROR);
-}
-
-bool is_enter(const QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 }  // namespace
@@ -53,7 +46,7 @@ PasswordWindow::~PasswordWindow() = default;
 
 bool PasswordWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!is_enter(event))
+    if (!platform::is_enter_key(event))
         return QDialog::eventFilter(watched, event);
     // Enter in a box moves to 确认; Enter on 确认 runs it.
     if (watched == ui->密码修改确认)

@@ -184,11 +184,6 @@ bool reconnect_ledger()
     return true;
 }
 
-void show_notice(QWidget* parent, const QString& text)
-{
-    platform::message_box(parent, text, QStringLiteral("提示..."), platform::MB_ICONINFORMATION);
-}
-
 bool ask_ok(QWidget* parent, const QString& text, const QString& title, int icon)
 {
     return platform::message_box(parent, text, title, platform::MB_OKCANCEL | icon) ==

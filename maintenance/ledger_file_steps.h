@@ -1,4 +1,5 @@
 #pragma once
+#include "core/notice.h"
 #include <QString>
 #include <optional>
 #include <vector>
@@ -52,9 +53,7 @@ bool reopen_ledger_connection();
 // Opens it again and attaches the shared recordset to it; false when it does not open.
 bool reconnect_ledger();
 
-// The messages of these windows: a notice with the title "提示..." and the information icon,
-// and a question with OK and Cancel that is true only for OK.
-void show_notice(QWidget* parent, const QString& text);
+// A question with OK and Cancel that is true only for OK (notices: core/notice.h).
 bool ask_ok(QWidget* parent, const QString& text, const QString& title, int icon);
 
 }  // namespace fixtally

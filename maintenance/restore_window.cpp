@@ -6,6 +6,7 @@
 #include "core/window_openers.h"
 #include "maintenance/file_box.h"
 #include "maintenance/ledger_file_steps.h"
+#include "platform/enter_key.h"
 #include "platform/message_box.h"
 #include "platform/modal.h"
 #include "ui_restore_window.h"
@@ -36,15 +37,12 @@ RestoreWindow::~RestoreWindow() = default;
 
 bool RestoreWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == ui->文件框1)
-                ui->恢复备份按钮->setFocus();
-            else
-                restore_button_clicked();
-            return true;
-        }
+    if (platform::is_enter_key(event)) {
+        if (watched == ui->文件框1)
+            ui->恢复备份按钮->setFocus();
+        else
+            restore_button_clicked();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #include "records/enter_keys.h"
 
+#include "platform/enter_key.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -52,14 +54,6 @@ const std::vector<EnterRow>& enter_table()
 
 namespace {
 
-bool is_enter(const QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // Acts on Enter in the controls it watches; every other key passes.
 class EnterFilter : public QObject {
 public:
@@ -75,7 +69,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!is_enter(event))
+        if (!platform::is_enter_key(event))
             return false;
         if (run_controls.contains(watched)) {
             if (run_active_button_)

@@ -39,12 +39,6 @@ bool is_number(FieldValue value)
 
 }  // namespace
 
-void show_notice(QWidget* parent, const QString& text)
-{
-    platform::message_box(parent, text, QStringLiteral("提示..."),
-                          platform::MB_ICONINFORMATION | platform::MB_OK);
-}
-
 RecordWindow::RecordWindow(const RecordKind& kind, RecordWindowMode buttons, QWidget* parent)
     : QDialog(parent), kind_(kind)
 {

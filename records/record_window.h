@@ -1,4 +1,5 @@
 #pragma once
+#include "core/notice.h"
 #include "core/window_openers.h"
 #include "records/record_kind.h"
 
@@ -65,8 +66,5 @@ private:
 
 // Opens `kind`'s record window modally over the main window.
 void open_record_window(const RecordKind& kind, RecordWindowMode buttons);
-
-// Shows a message of the record and query windows: information icon, OK, title "提示...".
-void show_notice(QWidget* parent, const QString& text);
 
 }  // namespace fixtally
