@@ -79,8 +79,7 @@ const QueryKind& contact_query_kind()
         .choices =
             {
                 {"通讯姓名查找", QueryChoiceKind::text, "姓名", "没有查到此姓名通讯记录！"},
-                {"通讯类别查找", QueryChoiceKind::text, "通讯类别",
-                 "没有查到此通讯类别信息记录！"},
+                {"通讯类别查找", QueryChoiceKind::text, "通讯类别", "没有查到此通讯类别信息记录！"},
                 {"通讯联系电话查找", QueryChoiceKind::text, "联系电话",
                  "没有查到此通讯联系电话记录！"},
                 {"通讯录入员查找", QueryChoiceKind::text, "录入员", "没有查到此录入员记录！"},

@@ -21,8 +21,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress ||
-            static_cast<QKeyEvent*>(event)->key() != Qt::Key_X)
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_X)
             return false;
         auto* box = static_cast<QLineEdit*>(watched);
         box->setText(box->text() + QLatin1Char('X'));
@@ -128,8 +127,7 @@ const QueryKind& employee_query_kind()
         .choices =
             {
                 {"员工信息姓名查找", QueryChoiceKind::text, "姓名", "没有查到此员工姓名记录！"},
-                {"员工分类查找", QueryChoiceKind::text, "员工分类",
-                 "没有查到此员工分类信息记录！"},
+                {"员工分类查找", QueryChoiceKind::text, "员工分类", "没有查到此员工分类信息记录！"},
                 {"员工身份证查找", QueryChoiceKind::text, "身份证号码",
                  "没有查到此员工身份证号码记录！"},
                 {"员工录入员查找", QueryChoiceKind::text, "录入员", "没有查到此录入员记录！"},

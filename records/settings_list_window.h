@@ -15,12 +15,12 @@ enum class SettingsRowEvent {
 
 // The messages of one settings window, all shown as notices ("提示...").
 struct SettingsMessages {
-    const char* empty_name;           // add or rename with an empty name box
+    const char* empty_name;  // add or rename with an empty name box
     const char* exists_on_add;
     const char* add_done;
-    const char* add_failed;           // the database refused the new row
+    const char* add_failed;  // the database refused the new row
     const char* modify_unselected;
-    const char* exists_on_modify;     // also a rename to the row's own name
+    const char* exists_on_modify;  // also a rename to the row's own name
     const char* modify_failed;
     const char* modify_done;
     const char* delete_unselected;

@@ -91,9 +91,8 @@ TEST_F(ContactWindowTest, AddStoresAMaleContactAndKeepsSexAddressAndDate)
     EXPECT_EQ(ledger_rows("通讯记录表", contact_columns).last(),
               "2012-03-15|O'Neil 赵|供应商|1|02088886666|天河路1号|店长");
     ASSERT_EQ(list_row_count(), 4);
-    EXPECT_EQ(list_row(3).mid(1),
-              QStringList({"2012年3月15日", "O'Neil 赵", "供应商", "男", "02088886666",
-                           "天河路1号", "店长"}));
+    EXPECT_EQ(list_row(3).mid(1), QStringList({"2012年3月15日", "O'Neil 赵", "供应商", "男",
+                                               "02088886666", "天河路1号", "店长"}));
     EXPECT_EQ(summary_line_text(), "通讯录：共4条记录");
 }
 

@@ -24,9 +24,9 @@ using test::press_enter;
 using test::text;
 using test::type;
 
-const QStringList employee_columns = {"入职时间", "姓名", "员工分类", "性别", "年龄",
-                                      "身份证号码", "住址", "学历", "手机", "电话",
-                                      "QQ", "邮箱", "录入员"};
+const QStringList employee_columns = {"入职时间",   "姓名", "员工分类", "性别", "年龄",
+                                      "身份证号码", "住址", "学历",     "手机", "电话",
+                                      "QQ",         "邮箱", "录入员"};
 
 class EmployeeWindowTest : public test::RecordsFixture {
 protected:

@@ -52,6 +52,7 @@ enum Message {
     delete_done,
 };
 
+// clang-format off
 const SettingsCase settings_cases[] = {
     {"ExpenseItems", &Ui::MainWindow::action_expense_items, "开支项目设置...", {352, 370},
      "开支项目表", "开支项目", "开支列表框", "开支编辑框", "开支查找编辑框", "开支添加按钮",
@@ -88,6 +89,7 @@ const SettingsCase settings_cases[] = {
       "更改员工分类数据成功！", "请先选择要删除的员工分类！", "删除员工分类失败！",
       "删除员工分类成功！"}},
 };
+// clang-format on
 
 QStringList list_names(QWidget* w, const char* list)
 {
@@ -178,9 +180,9 @@ TEST_P(SettingsListTest, RenamesTheSelectedNameOnlyToANewNonEmptyOne)
         EXPECT_EQ(list_names(w, c.list), QStringList({"屏幕", "电池", "it's 主板"}));
         EXPECT_EQ(text(w, c.name_box), "");
     });
-    EXPECT_EQ(shown_texts(), QStringList({message(modify_unselected), message(exists_on_modify),
-                                          message(exists_on_modify), message(empty_name),
-                                          message(modify_done)}));
+    EXPECT_EQ(shown_texts(),
+              QStringList({message(modify_unselected), message(exists_on_modify),
+                           message(exists_on_modify), message(empty_name), message(modify_done)}));
     EXPECT_EQ(names(), QStringList({"屏幕", "电池", "it's 主板"}));
 }
 
@@ -246,8 +248,7 @@ TEST_P(SettingsListTest, EnterDoesNothingAndExitCloses)
     bool open_after_exit = true;
     open_settings([&](QDialog* w) {
         type(w, c.name_box, "主板");
-        for (const char* quiet : {c.name_box, c.search_box, c.add, c.list})
-            press_enter(w, quiet);
+        for (const char* quiet : {c.name_box, c.search_box, c.add, c.list}) press_enter(w, quiet);
         open_after_enter = w->isVisible();
         click(w, c.exit);
         open_after_exit = w->isVisible();
@@ -280,9 +281,8 @@ TEST_F(PartNameTest, RenameAndDeleteKeepTheStockRules)
     ASSERT_TRUE(insert_row("配件名称表",
                            {{"配件名称", "屏幕"}, {"配件库存数量", 7}, {"配件进货价", 35.5}}));
     ASSERT_TRUE(insert_row("配件名称表", {{"配件名称", "电池"}, {"配件库存数量", 3}}));
-    ASSERT_TRUE(insert_row("配件入库表", {{"入库日期", "2012-03-01"},
-                                          {"配件名称", "屏幕"},
-                                          {"入库数量", 7}}));
+    ASSERT_TRUE(insert_row("配件入库表",
+                           {{"入库日期", "2012-03-01"}, {"配件名称", "屏幕"}, {"入库数量", 7}}));
     ASSERT_TRUE(open_window());
     on_next_window([&](QDialog* w) {
         type(w, "配件编辑框", "主板");
