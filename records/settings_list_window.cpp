@@ -132,6 +132,28 @@ void SettingsListWindow::search_box_changed(const QString& text)
     records.close();
 }
 
+bool SettingsListWindow::finish_change(bool done, const char* failed_message,
+                                       const char* done_message)
+{
+    if (!done) {
+        tell(failed_message);
+        return false;
+    }
+    load_list();
+    tell(done_message);
+    return true;
+}
+
+bool SettingsListWindow::append_name(const QString& name)
+{
+    // Only the name is written: a new part's stock count and price take the column defaults.
+    platform::Recordset& records = shared_recordset();
+    if (!records.open_table(utf8(list_.table)) || !records.add())
+        return false;
+    records.write_text(utf8(list_.column), name);
+    return records.store();
+}
+
 void SettingsListWindow::add_button_clicked()
 {
     const QString name = name_box_text();
@@ -143,20 +165,8 @@ void SettingsListWindow::add_button_clicked()
         tell(list_.messages.exists_on_add);
         return;
     }
-    // Only the name is written: a new part's stock count and price take the column defaults.
-    platform::Recordset& records = shared_recordset();
-    if (!records.open_table(utf8(list_.table)) || !records.add()) {
-        tell(list_.messages.add_failed);
-        return;
-    }
-    records.write_text(utf8(list_.column), name);
-    if (!records.store()) {
-        tell(list_.messages.add_failed);
-        return;
-    }
-    load_list();
-    tell(list_.messages.add_done);
-    set_name_box_text(QString());
+    if (finish_change(append_name(name), list_.messages.add_failed, list_.messages.add_done))
+        set_name_box_text(QString());
 }
 
 void SettingsListWindow::modify_button_clicked()
@@ -176,17 +186,13 @@ void SettingsListWindow::modify_button_clicked()
         return;
     }
     // Only the name changes: a part keeps its stock count and price under its new name.
-    if (!ledger_connection().execute(QStringLiteral("update ") + utf8(list_.table) +
-                                         QStringLiteral(" set ") + utf8(list_.column) +
-                                         QStringLiteral("=? where ") + utf8(list_.column) +
-                                         QStringLiteral("=?"),
-                                     {name, selected_name()})) {
-        tell(list_.messages.modify_failed);
-        return;
-    }
-    load_list();
-    tell(list_.messages.modify_done);
-    set_name_box_text(QString());
+    const bool renamed = ledger_connection().execute(
+        QStringLiteral("update ") + utf8(list_.table) + QStringLiteral(" set ") +
+            utf8(list_.column) + QStringLiteral("=? where ") + utf8(list_.column) +
+            QStringLiteral("=?"),
+        {name, selected_name()});
+    if (finish_change(renamed, list_.messages.modify_failed, list_.messages.modify_done))
+        set_name_box_text(QString());
 }
 
 void SettingsListWindow::delete_button_clicked()
@@ -196,16 +202,12 @@ void SettingsListWindow::delete_button_clicked()
         return;
     }
     // Every row carrying the name goes; a part's row takes its stock count with it.
-    if (!ledger_connection().execute(QStringLiteral("DELETE FROM ") + utf8(list_.table) +
-                                         QStringLiteral(" WHERE ") + utf8(list_.column) +
-                                         QStringLiteral("=?"),
-                                     {selected_name()})) {
-        tell(list_.messages.delete_failed);
-        return;
-    }
-    load_list();
-    tell(list_.messages.delete_done);
-    if (!list_.keeps_name_after_delete)
+    const bool deleted = ledger_connection().execute(
+        QStringLiteral("DELETE FROM ") + utf8(list_.table) + QStringLiteral(" WHERE ") +
+            utf8(list_.column) + QStringLiteral("=?"),
+        {selected_name()});
+    if (finish_change(deleted, list_.messages.delete_failed, list_.messages.delete_done) &&
+        !list_.keeps_name_after_delete)
         set_name_box_text(QString());
 }
 

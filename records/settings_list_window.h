@@ -67,6 +67,11 @@ private:
     void load_list();
     // Lists what the shared recordset holds now, in its order.
     void fill_list();
+    // Appends a row holding only the name; false when the database refused it.
+    bool append_name(const QString& name);
+    // After an add, rename or delete: the failure message, or the reloaded list and the done
+    // message. Returns `done`.
+    bool finish_change(bool done, const char* failed_message, const char* done_message);
     // True when the table holds a row with exactly this name.
     bool name_exists(const QString& name);
     QString name_box_text() const;

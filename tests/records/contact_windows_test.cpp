@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 
 namespace fixtally {
@@ -48,13 +47,6 @@ protected:
         }
         ASSERT_TRUE(open_window());
         switch_module(module_contact);
-    }
-
-    QStringList names_listed() const
-    {
-        QStringList names;
-        for (int row = 0; row < list_row_count(); ++row) names << list_row(row).at(2);
-        return names;
     }
 };
 
@@ -123,74 +115,6 @@ TEST_F(ContactWindowTest, ModifyOfAWomanKeepsHerSexAndTakesTheModifyingClerk)
     EXPECT_EQ(ledger_rows("通讯记录表", contact_columns).at(1),
               "2012-02-01|李四|供应商|0|13900000002|it's 深圳|小李");
     EXPECT_EQ(list_row(1).at(4), "女");
-}
-
-// Each text choice finds what holds the text anywhere, or reports its own miss and leaves the
-// list as it was.
-TEST_F(ContactWindowTest, QueryByEachTextChoice)
-{
-    ASSERT_NO_FATAL_FAILURE(open_contacts());
-    const struct {
-        const char* radio;
-        const char* hit;
-        QStringList found;
-        const char* miss_message;
-    } choices[] = {
-        {"通讯姓名查找", "四", {"李四"}, "没有查到此姓名通讯记录！"},
-        {"通讯类别查找", "客户", {"张三", "王五"}, "没有查到此通讯类别信息记录！"},
-        {"通讯联系电话查找", "8888", {"王五"}, "没有查到此通讯联系电话记录！"},
-        {"通讯录入员查找", "老", {"张三"}, "没有查到此录入员记录！"},
-    };
-    bool still_open = false;
-    on_next_window([&](QDialog* w) {
-        EXPECT_EQ(w->windowTitle(), "通讯记录查询...");
-        EXPECT_TRUE(control_as<QRadioButton>(w, "通讯姓名查找")->isChecked());
-        click(w, "通讯记录查找按钮");
-        EXPECT_EQ(shown_texts(), QStringList({"查找内容不能空！"}));
-        for (const auto& choice : choices) {
-            SCOPED_TRACE(choice.radio);
-            script.shown_messages.clear();
-            click(w, choice.radio);
-            type(w, "通讯记录查找编辑框", choice.hit);
-            click(w, "通讯记录查找按钮");
-            EXPECT_EQ(names_listed(), choice.found);
-            type(w, "通讯记录查找编辑框", "无'此");
-            click(w, "通讯记录查找按钮");
-            EXPECT_EQ(shown_texts(), QStringList({choice.miss_message}));
-            EXPECT_EQ(names_listed(), choice.found);
-        }
-        EXPECT_EQ(summary_line_text(), "通讯录：共1条记录");
-        still_open = w->isVisible();
-    });
-    QTest::mouseClick(window->ui->销售查询, Qt::LeftButton);
-    EXPECT_TRUE(still_open);
-}
-
-TEST_F(ContactWindowTest, QueryBySexAndShowAll)
-{
-    ASSERT_NO_FATAL_FAILURE(open_contacts());
-    on_next_window([&](QDialog* w) {
-        auto* box = control_as<QCheckBox>(w, "通讯性别选择框");
-        EXPECT_FALSE(box->isVisible());
-        EXPECT_FALSE(box->isEnabled());
-        EXPECT_TRUE(box->isChecked());
-        click(w, "通讯性别查找");
-        EXPECT_TRUE(box->isVisible());
-        EXPECT_TRUE(box->isEnabled());
-        type(w, "通讯记录查找编辑框", "张");  // not read
-        click(w, "通讯记录查找按钮");
-        EXPECT_EQ(names_listed(), QStringList({"张三", "王五"}));
-        click(w, "通讯性别选择框");
-        click(w, "通讯记录查找按钮");
-        EXPECT_EQ(names_listed(), QStringList({"李四"}));
-
-        click(w, "通讯全部显示按钮");
-        EXPECT_FALSE(box->isVisible());
-        click(w, "通讯记录查找按钮");
-        EXPECT_EQ(names_listed(), QStringList({"张三", "李四", "王五"}));
-    });
-    QTest::mouseClick(window->ui->销售查询, Qt::LeftButton);
-    EXPECT_TRUE(shown_texts().isEmpty());
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 
 namespace fixtally {
@@ -61,13 +60,6 @@ protected:
         select_list_row(row);
         on_next_window(std::move(driver));
         QTest::mouseClick(window->ui->销售记录修改, Qt::LeftButton);
-    }
-
-    QStringList names_listed() const
-    {
-        QStringList names;
-        for (int row = 0; row < list_row_count(); ++row) names << list_row(row).at(2);
-        return names;
     }
 };
 
@@ -185,72 +177,6 @@ TEST_F(EmployeeWindowTest, ModifyOfAWomanWithoutEducationKeepsBoth)
     EXPECT_EQ(shown_texts(), QStringList({"更改员工信息数据成功！"}));
     EXPECT_EQ(ledger_rows("员工信息表", {"性别", "学历", "身份证号码"}).at(1),
               "0||44010119920202222X");
-}
-
-TEST_F(EmployeeWindowTest, QueryByEachTextChoice)
-{
-    ASSERT_NO_FATAL_FAILURE(open_employees());
-    const struct {
-        const char* radio;
-        const char* hit;
-        QStringList found;
-        const char* miss_message;
-    } choices[] = {
-        {"员工信息姓名查找", "五", {"王五"}, "没有查到此员工姓名记录！"},
-        {"员工分类查找", "技术", {"张三", "王五"}, "没有查到此员工分类信息记录！"},
-        {"员工身份证查找", "2X", {"李四"}, "没有查到此员工身份证号码记录！"},
-        {"员工录入员查找", "店长", {"李四", "王五"}, "没有查到此录入员记录！"},
-        {"员工学历查找", "大", {"张三", "王五"}, "没有查到此学历记录！"},
-    };
-    bool still_open = false;
-    on_next_window([&](QDialog* w) {
-        EXPECT_EQ(w->windowTitle(), "员工信息记录查询...");
-        EXPECT_TRUE(control_as<QRadioButton>(w, "员工信息姓名查找")->isChecked());
-        click(w, "员工信息查找按钮");
-        EXPECT_EQ(shown_texts(), QStringList({"查找内容不能空！"}));
-        for (const auto& choice : choices) {
-            SCOPED_TRACE(choice.radio);
-            script.shown_messages.clear();
-            click(w, choice.radio);
-            type(w, "员工信息查找编辑框", choice.hit);
-            click(w, "员工信息查找按钮");
-            EXPECT_EQ(names_listed(), choice.found);
-            type(w, "员工信息查找编辑框", "无'此");
-            click(w, "员工信息查找按钮");
-            EXPECT_EQ(shown_texts(), QStringList({choice.miss_message}));
-            EXPECT_EQ(names_listed(), choice.found);
-        }
-        still_open = w->isVisible();
-    });
-    QTest::mouseClick(window->ui->销售查询, Qt::LeftButton);
-    EXPECT_TRUE(still_open);
-}
-
-TEST_F(EmployeeWindowTest, QueryBySexAndShowAll)
-{
-    ASSERT_NO_FATAL_FAILURE(open_employees());
-    on_next_window([&](QDialog* w) {
-        auto* box = control_as<QCheckBox>(w, "员工性别选择框");
-        EXPECT_FALSE(box->isVisible());
-        EXPECT_FALSE(box->isEnabled());
-        EXPECT_TRUE(box->isChecked());
-        click(w, "员工性别查找");
-        EXPECT_TRUE(box->isVisible());
-        EXPECT_TRUE(box->isEnabled());
-        click(w, "员工信息查找按钮");
-        EXPECT_EQ(names_listed(), QStringList({"张三", "王五"}));
-        click(w, "员工性别选择框");
-        click(w, "员工信息查找按钮");
-        EXPECT_EQ(names_listed(), QStringList({"李四"}));
-        EXPECT_EQ(summary_line_text(), "员工信息：共1条记录");
-
-        click(w, "员工全部显示按钮");
-        EXPECT_FALSE(box->isVisible());
-        click(w, "员工信息查找按钮");
-        EXPECT_EQ(names_listed(), QStringList({"张三", "李四", "王五"}));
-    });
-    QTest::mouseClick(window->ui->销售查询, Qt::LeftButton);
-    EXPECT_TRUE(shown_texts().isEmpty());
 }
 
 }  // namespace

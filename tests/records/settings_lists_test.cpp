@@ -91,6 +91,11 @@ const SettingsCase settings_cases[] = {
 };
 // clang-format on
 
+void PrintTo(const SettingsCase& c, std::ostream* out)
+{
+    *out << c.case_name;
+}
+
 QStringList list_names(QWidget* w, const char* list)
 {
     const platform::ReportListModel* model =
