@@ -10,7 +10,7 @@
 namespace fixtally {
 namespace {
 
-// The main window's operations on the expense and repair modules open these windows.
+// The main window's operations on each record module open that module's windows.
 class OpeningWindowsTest : public test::RecordsFixture {
 protected:
     void SetUp() override
@@ -19,6 +19,8 @@ protected:
         ASSERT_TRUE(insert_row("日常开支表", {{"开支日期", "2012-03-05"}}));
         ASSERT_TRUE(insert_row("维修记录表",
                                {{"维修单号", "2012030510000"}, {"维修日期", "2012-03-05"}}));
+        ASSERT_TRUE(insert_row("通讯记录表", {{"姓名", "张三"}}));
+        ASSERT_TRUE(insert_row("员工信息表", {{"姓名", "李四"}}));
         ASSERT_TRUE(open_window());
     }
 
@@ -39,7 +41,9 @@ TEST_F(OpeningWindowsTest, AddModifyDoubleClickAndQueryOpenTheModulesWindows)
         QString record_window;
         QString query_window;
     } modules[] = {{module_expense, "ExpenseRecordWindow", "ExpenseQueryWindow"},
-                   {module_repair, "RepairRecordWindow", "RepairQueryWindow"}};
+                   {module_repair, "RepairRecordWindow", "RepairQueryWindow"},
+                   {module_contact, "ContactRecordWindow", "ContactQueryWindow"},
+                   {module_employee, "EmployeeRecordWindow", "EmployeeQueryWindow"}};
     Ui::MainWindow& ui = *window->ui;
     for (const auto& m : modules) {
         SCOPED_TRACE(m.module);
@@ -72,7 +76,9 @@ TEST_F(OpeningWindowsTest, EnterTableNamesControlsOfTheTemplates)
 {
     QStringList checked;
     for (const auto& [module, name] : {std::pair{module_expense, "ExpenseRecordWindow"},
-                                       std::pair{module_repair, "RepairRecordWindow"}}) {
+                                       std::pair{module_repair, "RepairRecordWindow"},
+                                       std::pair{module_contact, "ContactRecordWindow"},
+                                       std::pair{module_employee, "EmployeeRecordWindow"}}) {
         switch_module(module);
         on_next_window([&](QDialog* w) {
             for (const EnterRow& row : enter_table()) {
@@ -85,7 +91,8 @@ TEST_F(OpeningWindowsTest, EnterTableNamesControlsOfTheTemplates)
         });
         QTest::mouseClick(window->ui->销售记录添加, Qt::LeftButton);
     }
-    EXPECT_EQ(checked, QStringList({"ExpenseRecordWindow", "RepairRecordWindow"}));
+    EXPECT_EQ(checked, QStringList({"ExpenseRecordWindow", "RepairRecordWindow",
+                                    "ContactRecordWindow", "EmployeeRecordWindow"}));
 }
 
 }  // namespace
