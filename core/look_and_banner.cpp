@@ -1,6 +1,7 @@
 #include "core/look_and_banner.h"
 
 #include "core/globals.h"
+#include "core/login_banner.h"
 #include "core/settings.h"
 #include "platform/jpeg_image.h"
 #include "platform/process.h"
@@ -47,16 +48,13 @@ void apply_style_and_banner(QLabel* picture_box)
 {
     ui_style = read_setting(QStringLiteral("style"));
     apply_style(ui_style);
-    QDir().mkpath(program_folder + QStringLiteral("img"));
-    const QString cached_name = read_setting(QStringLiteral("downjpg"));
-    banner_link_url = read_setting(QStringLiteral("URL"));
-    show_banner_file(picture_box,
-                     program_folder + QStringLiteral("img/") + cached_name + QStringLiteral(".jpg"));
+    refresh_login_banner(picture_box);
 }
 
 void banner_clicked()
 {
-    if (!banner_link_url.isEmpty())
+    // The link comes from the network: only a web page is opened.
+    if (is_web_link(banner_link_url))
         platform::open_url(banner_link_url);
 }
 

@@ -1,5 +1,7 @@
 #include "core/startup.h"
 
+#include "controls/crystal_painting.h"
+#include "controls/crystal_progress_bar.h"
 #include "core/globals.h"
 #include "core/login_window.h"
 #include "core/resources.h"
@@ -15,6 +17,7 @@ namespace {
 
 void exit_cleanup()
 {
+    free_update_progress_bar();
     reset_globals();
 }
 
@@ -50,7 +53,10 @@ int run_program(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
+    // The one progress bar object lives from here to the exit clean-up.
+    create_update_progress_bar();
     qAddPostRoutine(exit_cleanup);
+    ctrlkit_module_init();
     init_resources();
     write_skin_files();
     startup_open_login();

@@ -272,6 +272,17 @@ bool UserStore::append()
     return true;
 }
 
+bool UserStore::append_user(const QString& name, const QString& password, int rights)
+{
+    const QString hash = platform::hash_password(password);
+    if (hash.isEmpty() ||
+        !Statement(db_, "INSERT INTO 用户 (用户名, 密码, 权限) VALUES (?, ?, ?)", {name, hash, rights})
+             .run())
+        return false;
+    current_ = record_count();
+    return true;
+}
+
 bool UserStore::delete_rows(int first_record, int count)
 {
     if (!db_)

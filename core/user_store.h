@@ -67,6 +67,9 @@ public:
     bool modify(const UserChange& change);
     // Adds an empty record (no password, group 0, not remembered) at the end; it becomes current.
     bool append();
+    // Adds a whole user (not remembered) at the end in one statement, so a failure leaves no
+    // half-written record; it becomes current.
+    bool append_user(const QString& name, const QString& password, int rights);
     // Deletes `count` records from `first_record` on; numbers past the end delete nothing.
     bool delete_rows(int first_record, int count);
     // Rewrites the file so that deleted records are gone from it for good.

@@ -1,0 +1,281 @@
+#include "platform/network.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netdb.h>
+#include <netinet/ip.h>
+#include <netinet/ip_icmp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+constexpr long block_size = 10240;
+
+void initialise_curl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One easy handle, cleaned up when it goes out of scope.
+struct Curl {
+    CURL* handle = nullptr;
+    explicit Curl(const QString& url)
+    {
+        initialise_curl();
+        handle = curl_easy_init();
+        if (!handle)
+            return;
+        curl_easy_setopt(handle, CURLOPT_URL, url.toUtf8().constData());
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 10L);
+        // A transfer that stalls below 1 byte/s for 30 s counts as broken off.
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 30L);
+        curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, block_size);
+    }
+    ~Curl() { curl_easy_cleanup(handle); }
+    Curl(const Curl&) = delete;
+    Curl& operator=(const Curl&) = delete;
+
+    long status() const
+    {
+        long code = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+        return code;
+    }
+};
+
+struct Body {
+    QByteArray bytes;
+    qint64 max_bytes = 0;
+};
+
+size_t append_to_body(char* data, size_t size, size_t count, void* target)
+{
+    auto& body = *static_cast<Body*>(target);
+    if (body.bytes.size() + qint64(size * count) > body.max_bytes)
+        return 0;  // too large: the transfer fails
+    body.bytes.append(data, qsizetype(size * count));
+    return size * count;
+}
+
+quint16 icmp_checksum(const unsigned char* data, size_t length)
+{
+    quint32 sum = 0;
+    for (size_t i = 0; i + 1 < length; i += 2)
+        sum += quint32(data[i] << 8 | data[i + 1]);
+    if (length % 2)
+        sum += quint32(data[length - 1] << 8);
+    while (sum >> 16)
+        sum = (sum & 0xffff) + (sum >> 16);
+    return quint16(~sum);
+}
+
+// A datagram ICMP socket needs no privilege where the system allows it; a raw one needs
+// CAP_NET_RAW. Either will do.
+int open_icmp_socket(bool& raw)
+{
+    raw = false;
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd >= 0)
+        return fd;
+    raw = true;
+    return socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+}
+
+}  // namespace
+
+QString resolve_host(const QString& host)
+{
+    if (host.isEmpty())
+        return {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found)
+        return {};
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+    freeaddrinfo(found);
+    return QString::fromLatin1(text);
+}
+
+int ping(const QString& address, int limit_ms)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    if (address.isEmpty() || inet_pton(AF_INET, address.toLatin1().constData(), &target.sin_addr) != 1)
+        return -1;
+    bool raw = false;
+    const int fd = open_icmp_socket(raw);
+    if (fd < 0)
+        return -1;
+
+    unsigned char packet[16] = {};
+    packet[0] = ICMP_ECHO;
+    const quint16 id = quint16(getpid());
+    packet[4] = id >> 8;
+    packet[5] = id & 0xff;
+    packet[7] = 1;  // sequence 1
+    std::memcpy(packet + 8, "Fixtally", 8);
+    const quint16 sum = icmp_checksum(packet, sizeof packet);
+    packet[2] = sum >> 8;
+    packet[3] = sum & 0xff;
+
+    QElapsedTimer clock;
+    clock.start();
+    int answer = -1;
+    if (sendto(fd, packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&target),
+               sizeof target) == ssize_t(sizeof packet)) {
+        while (answer < 0) {
+            const qint64 left = limit_ms - clock.elapsed();
+            pollfd waiting{fd, POLLIN, 0};
+            if (left <= 0 || poll(&waiting, 1, int(left)) <= 0)
+                break;
+            unsigned char reply[1500];
+            sockaddr_in from{};
+            socklen_t from_size = sizeof from;
+            const ssize_t got = recvfrom(fd, reply, sizeof reply, 0,
+                                         reinterpret_cast<sockaddr*>(&from), &from_size);
+            // A raw socket hands over the IP header as well.
+            const size_t header = raw && got > 0 ? size_t(reply[0] & 0x0f) * 4 : 0;
+            if (got >= ssize_t(header + 8) && reply[header] == ICMP_ECHOREPLY &&
+                from.sin_addr.s_addr == target.sin_addr.s_addr)
+                answer = int(clock.elapsed());
+        }
+    }
+    close(fd);
+    return answer;
+}
+
+QByteArray http_get(const QString& url, qint64 max_bytes)
+{
+    Curl curl(url);
+    if (!curl.handle)
+        return {};
+    Body body{.bytes = {}, .max_bytes = max_bytes};
+    curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, append_to_body);
+    curl_easy_setopt(curl.handle, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl.handle, CURLOPT_TIMEOUT, 120L);
+    if (curl_easy_perform(curl.handle) != CURLE_OK || curl.status() / 100 != 2)
+        return {};
+    return body.bytes;
+}
+
+namespace {
+
+struct Transfer {
+    const DownloadRequest* request = nullptr;
+    Curl* curl = nullptr;
+    QFile file;
+    qint64 position = 0;
+    qint64 total = 0;
+    bool started = false;
+    DownloadResult refusal = DownloadResult::complete;
+};
+
+// The status is known before the first byte of the body: an error page or a whole file where
+// a range was asked for ends the transfer before anything is written.
+bool begin_body(Transfer& transfer)
+{
+    const long status = transfer.curl->status();
+    const bool resuming = transfer.request->offset > 0;
+    if (status / 100 != 2) {
+        transfer.refusal = DownloadResult::http_error;
+        return false;
+    }
+    if (resuming && status != 206) {
+        transfer.refusal = DownloadResult::restart_needed;
+        return false;
+    }
+    const QIODevice::OpenMode mode =
+        resuming ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!transfer.file.open(mode)) {
+        transfer.refusal = DownloadResult::write_error;
+        return false;
+    }
+    curl_off_t length = -1;
+    curl_easy_getinfo(transfer.curl->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    transfer.total = length > 0 ? qint64(length) : 0;
+    transfer.started = true;
+    return true;
+}
+
+size_t write_block(char* data, size_t size, size_t count, void* target)
+{
+    auto& transfer = *static_cast<Transfer*>(target);
+    const size_t bytes = size * count;
+    if (transfer.request->stop && transfer.request->stop->load()) {
+        transfer.refusal = DownloadResult::stopped;
+        return 0;
+    }
+    if (!transfer.started && !begin_body(transfer))
+        return 0;
+    if (transfer.file.write(data, qint64(bytes)) != qint64(bytes) || !transfer.file.flush()) {
+        transfer.refusal = DownloadResult::write_error;
+        return 0;
+    }
+    transfer.position += qint64(bytes);
+    if (transfer.request->progress)
+        transfer.request->progress(transfer.total, transfer.position);
+    return bytes;
+}
+
+int check_stop(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto& transfer = *static_cast<Transfer*>(target);
+    return transfer.request->stop && transfer.request->stop->load() ? 1 : 0;
+}
+
+}  // namespace
+
+DownloadResult download_to_file(const DownloadRequest& request, const QString& file_path)
+{
+    Curl curl(request.url);
+    if (!curl.handle)
+        return DownloadResult::no_connection;
+    Transfer transfer;
+    transfer.request = &request;
+    transfer.curl = &curl;
+    transfer.file.setFileName(file_path);
+    transfer.position = request.offset;
+    const QByteArray range = QByteArray::number(request.offset) + '-';
+    if (request.offset > 0)
+        curl_easy_setopt(curl.handle, CURLOPT_RANGE, range.constData());
+    curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, write_block);
+    curl_easy_setopt(curl.handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl.handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl.handle, CURLOPT_XFERINFOFUNCTION, check_stop);
+    curl_easy_setopt(curl.handle, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(curl.handle);
+    if (transfer.refusal != DownloadResult::complete)
+        return transfer.refusal;
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        return DownloadResult::stopped;
+    if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT)
+        return DownloadResult::no_connection;
+    if (code != CURLE_OK)
+        return DownloadResult::read_error;
+    // An empty body still gives the (emptied) file of a fresh start.
+    if (!transfer.started && !begin_body(transfer))
+        return transfer.refusal;
+    return DownloadResult::complete;
+}
+
+}  // namespace platform

@@ -1,0 +1,178 @@
+#include "core/globals.h"
+#include "core/login_banner.h"
+#include "core/look_and_banner.h"
+#include "core/settings.h"
+#include "support/loopback_server.h"
+#include "support/program_folder.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <atomic>
+
+using namespace fixtally;
+using fixtally::test::LoopbackServer;
+using fixtally::test::ProgramFolder;
+
+namespace {
+
+std::string jpeg_of_width(int width)
+{
+    QImage image(width, 10, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes.toStdString();
+}
+
+QByteArray file_bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The update host: the announcement and pictures; counts what was asked for.
+class BannerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program_folder = folder.path();
+        http.server.Get("/updater/downjpg/down.txt",
+                        [this](const httplib::Request&, httplib::Response& response) {
+                            ++announcement_requests;
+                            response.set_content(announcement, "text/plain");
+                        });
+        http.server.Get(R"(/updater/downjpg/(\w+)\.jpg)",
+                        [this](const httplib::Request& request, httplib::Response& response) {
+                            ++picture_requests;
+                            if (request.matches[1] == "missing") {
+                                response.status = 404;
+                                return;
+                            }
+                            response.set_content(jpeg_of_width(40), "image/jpeg");
+                        });
+        http.start();
+        folder.write_setting(QStringLiteral("WebHost"), QStringLiteral("localhost"));
+        folder.write_setting(QStringLiteral("UpdateHost"),
+                             QStringLiteral("127.0.0.1:") + QString::number(http.port()));
+    }
+
+    void cache_picture(const QString& name, const std::string& bytes)
+    {
+        QDir().mkpath(folder.path() + QStringLiteral("img"));
+        QFile file(folder.path() + QStringLiteral("img/") + name + QStringLiteral(".jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    int shown_width() const { return box.pixmap().isNull() ? 0 : box.pixmap().width(); }
+
+    ProgramFolder folder;
+    LoopbackServer http;
+    std::string announcement;
+    std::atomic_int announcement_requests = 0;
+    std::atomic_int picture_requests = 0;
+    QLabel box;
+};
+
+TEST_F(BannerTest, NewPictureIsFetchedRememberedAndShown)
+{
+    announcement = "[down]\ndownfile=spring\nURL=https://maker.example/spring\n";
+    folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("old"));
+    refresh_login_banner(&box);
+    EXPECT_EQ(read_setting(QStringLiteral("downjpg")), QStringLiteral("spring"));
+    EXPECT_EQ(read_setting(QStringLiteral("URL")), QStringLiteral("https://maker.example/spring"));
+    EXPECT_EQ(banner_link_url, QStringLiteral("https://maker.example/spring"));
+    EXPECT_EQ(file_bytes(folder.path() + QStringLiteral("down.ini")),
+              QByteArray::fromStdString(announcement));
+    EXPECT_EQ(shown_width(), 40);
+
+    banner_clicked();
+    EXPECT_EQ(folder.script.opened_urls, QStringList({QStringLiteral("https://maker.example/spring")}));
+}
+
+TEST_F(BannerTest, SameNameWithFilePresentFetchesOnlyTheAnnouncement)
+{
+    announcement = "[down]\ndownfile=spring\n";
+    folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("spring"));
+    cache_picture(QStringLiteral("spring"), jpeg_of_width(24));
+    refresh_login_banner(&box);
+    EXPECT_EQ(announcement_requests, 1);
+    EXPECT_EQ(picture_requests, 0);
+    EXPECT_EQ(shown_width(), 24);
+}
+
+TEST_F(BannerTest, CachedPictureWhenNothingUsableIsAnnounced)
+{
+    struct Case {
+        const char* what;
+        std::string announcement;
+    };
+    const Case cases[] = {
+        {"empty announcement", ""},
+        {"no downfile key", "[down]\nURL=http://x.example/\n"},
+        {"a name that would leave the folder", "[down]\ndownfile=../../config\n"},
+    };
+    folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("cached"));
+    cache_picture(QStringLiteral("cached"), jpeg_of_width(32));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        announcement = c.announcement;
+        box.clear();
+        refresh_login_banner(&box);
+        EXPECT_EQ(shown_width(), 32);
+        EXPECT_EQ(read_setting(QStringLiteral("downjpg")), QStringLiteral("cached"));
+    }
+    EXPECT_EQ(picture_requests, 0);
+}
+
+TEST_F(BannerTest, UnreachableOrUnsetHostsShowCachedPictureAndWriteNothing)
+{
+    folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("cached"));
+    cache_picture(QStringLiteral("cached"), jpeg_of_width(32));
+    for (const char* web_host : {"no-such-host.invalid", ""}) {
+        SCOPED_TRACE(web_host);
+        folder.write_setting(QStringLiteral("WebHost"), QString::fromUtf8(web_host));
+        refresh_login_banner(&box);
+        EXPECT_EQ(shown_width(), 32);
+    }
+    folder.write_setting(QStringLiteral("WebHost"), QStringLiteral("localhost"));
+    folder.write_setting(QStringLiteral("UpdateHost"), QString());
+    refresh_login_banner(&box);
+    EXPECT_EQ(shown_width(), 32);
+    EXPECT_EQ(announcement_requests, 0);
+    EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("down.ini")));
+}
+
+TEST_F(BannerTest, FailedPictureDownloadKeepsSettingsButWritesNoFile)
+{
+    announcement = "[down]\ndownfile=missing\nURL=http://maker.example/\n";
+    refresh_login_banner(&box);
+    // The settings name the new picture even though its download failed...
+    EXPECT_EQ(read_setting(QStringLiteral("downjpg")), QStringLiteral("missing"));
+    // ...but no empty file stands in for it, so the next login asks again.
+    EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("img/missing.jpg")));
+    refresh_login_banner(&box);
+    EXPECT_EQ(picture_requests, 2);
+    EXPECT_EQ(shown_width(), 0);
+}
+
+TEST(BannerLinks, OnlyWebLinksOpen)
+{
+    ProgramFolder folder;
+    for (const char* link : {"file:///etc/passwd", "javascript:alert(1)", "", "smb://host/share"}) {
+        banner_link_url = QString::fromUtf8(link);
+        banner_clicked();
+    }
+    EXPECT_TRUE(folder.script.opened_urls.isEmpty());
+    banner_link_url = QStringLiteral("http://maker.example/a");
+    banner_clicked();
+    EXPECT_EQ(folder.script.opened_urls.size(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "platform/network.h"
+#include "support/loopback_server.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using fixtally::test::LoopbackServer;
+using platform::DownloadRequest;
+using platform::DownloadResult;
+
+namespace {
+
+const std::string package(30000, 'p');
+
+// Serves the package at /pkg. The server library answers a Range header by itself; a server
+// without range support is made by dropping the parsed ranges before it sees them.
+void serve_package(LoopbackServer& http, bool ranges)
+{
+    http.server.Get("/pkg", [ranges](const httplib::Request& request, httplib::Response& response) {
+        if (!ranges)
+            const_cast<httplib::Request&>(request).ranges.clear();
+        response.set_content(package, "application/octet-stream");
+    });
+}
+
+QByteArray file_bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class NetworkTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString target() const { return dir.filePath(QStringLiteral("pkg.tmp")); }
+    void write_target(const QByteArray& bytes) const
+    {
+        QFile file(target());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
+
+TEST_F(NetworkTest, HttpGetGivesBodyOnlyForSuccess)
+{
+    LoopbackServer http;
+    http.server.Get("/down.txt", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("[down]\ndownfile=a\n", "text/plain");
+    });
+    http.server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("not here", "text/plain");
+    });
+    http.start();
+    EXPECT_EQ(platform::http_get(http.url(QStringLiteral("/down.txt"))), "[down]\ndownfile=a\n");
+    EXPECT_TRUE(platform::http_get(http.url(QStringLiteral("/missing"))).isEmpty());
+    EXPECT_TRUE(platform::http_get(http.url(QStringLiteral("/down.txt")), 10).isEmpty());
+    const QString closed = http.url(QStringLiteral("/down.txt"));
+    http.stop();
+    EXPECT_TRUE(platform::http_get(closed).isEmpty());
+    EXPECT_TRUE(platform::http_get(QStringLiteral("file:///etc/passwd")).isEmpty());
+}
+
+TEST_F(NetworkTest, FreshDownloadClearsFileAndReportsProgressInBlocks)
+{
+    LoopbackServer http;
+    serve_package(http, true);
+    http.start();
+    write_target("old bytes");
+    std::vector<std::pair<qint64, qint64>> seen;
+    const DownloadRequest request{.url = http.url(QStringLiteral("/pkg")),
+                                  .progress = [&](qint64 total, qint64 position) {
+                                      seen.emplace_back(total, position);
+                                  }};
+    EXPECT_EQ(platform::download_to_file(request, target()), DownloadResult::complete);
+    EXPECT_EQ(file_bytes(target()), QByteArray::fromStdString(package));
+    ASSERT_GE(seen.size(), 3u);  // 30000 bytes in blocks of at most 10240
+    EXPECT_EQ(seen.back(), std::make_pair(qint64(30000), qint64(30000)));
+}
+
+TEST_F(NetworkTest, ResumeAppendsWhenServerHonoursRange)
+{
+    LoopbackServer http;
+    serve_package(http, true);
+    http.start();
+    write_target(QByteArray::fromStdString(package.substr(0, 12345)));
+    qint64 last_total = -1, last_position = -1;
+    const DownloadRequest request{.url = http.url(QStringLiteral("/pkg")),
+                                  .offset = 12345,
+                                  .progress = [&](qint64 total, qint64 position) {
+                                      last_total = total;
+                                      last_position = position;
+                                  }};
+    EXPECT_EQ(platform::download_to_file(request, target()), DownloadResult::complete);
+    EXPECT_EQ(file_bytes(target()), QByteArray::fromStdString(package));
+    // The total is the remaining part; the position counts from the offset.
+    EXPECT_EQ(last_total, 30000 - 12345);
+    EXPECT_EQ(last_position, 30000);
+}
+
+TEST_F(NetworkTest, RefusedTransfersWriteNothing)
+{
+    LoopbackServer http;
+    serve_package(http, false);
+    http.server.Get("/gone", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("<html>404</html>", "text/html");
+    });
+    http.start();
+
+    // A server that ignores the range would send the whole file after the part we have.
+    write_target("part");
+    const DownloadRequest resume{.url = http.url(QStringLiteral("/pkg")), .offset = 4};
+    EXPECT_EQ(platform::download_to_file(resume, target()), DownloadResult::restart_needed);
+    EXPECT_EQ(file_bytes(target()), "part");
+
+    const DownloadRequest missing{.url = http.url(QStringLiteral("/gone"))};
+    EXPECT_EQ(platform::download_to_file(missing, target()), DownloadResult::http_error);
+    EXPECT_EQ(file_bytes(target()), "part");
+
+    http.stop();
+    EXPECT_EQ(platform::download_to_file(missing, target()), DownloadResult::no_connection);
+}
+
+TEST_F(NetworkTest, NoContentLengthGivesTotalZero)
+{
+    LoopbackServer http;
+    http.server.Get("/chunked", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                if (offset < 20000)
+                    sink.write(package.data(), 10000);
+                else
+                    sink.done();
+                return true;
+            });
+    });
+    http.start();
+    qint64 last_total = -1;
+    const DownloadRequest request{
+        .url = http.url(QStringLiteral("/chunked")),
+        .progress = [&](qint64 total, qint64) { last_total = total; }};
+    EXPECT_EQ(platform::download_to_file(request, target()), DownloadResult::complete);
+    EXPECT_EQ(last_total, 0);
+    EXPECT_EQ(file_bytes(target()).size(), 20000);
+}
+
+TEST_F(NetworkTest, StopFlagEndsTransferBetweenBlocks)
+{
+    LoopbackServer http;
+    serve_package(http, true);
+    http.start();
+    std::atomic_bool stop = false;
+    const DownloadRequest request{.url = http.url(QStringLiteral("/pkg")),
+                                  .progress = [&](qint64, qint64) { stop = true; },
+                                  .stop = &stop};
+    EXPECT_EQ(platform::download_to_file(request, target()), DownloadResult::stopped);
+    EXPECT_LT(file_bytes(target()).size(), 30000);
+}
+
+TEST(Network, ResolveAndPing)
+{
+    EXPECT_EQ(platform::resolve_host(QStringLiteral("localhost")), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(platform::resolve_host(QStringLiteral("no-such-host.invalid")).isEmpty());
+    EXPECT_EQ(platform::ping(QString(), 3000), -1);
+    EXPECT_EQ(platform::ping(QStringLiteral("not an address"), 3000), -1);
+    EXPECT_GE(platform::ping(QStringLiteral("127.0.0.1"), 3000), 0);
+}
+
+}  // namespace
