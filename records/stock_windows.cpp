@@ -4,9 +4,7 @@ namespace fixtally {
 
 // Placeholder until the stock, stock-in and withdrawal windows and the deletes are built.
 
-void open_stockin_record_window(RecordWindowMode) {}
 void open_withdrawal_record_window(RecordWindowMode) {}
-void open_stockin_query_window() {}
 void open_withdrawal_query_window() {}
 void open_stock_query_window() {}
 void open_stock_edit_window() {}
