@@ -4,8 +4,6 @@ namespace fixtally {
 
 // Placeholder until the stock, stock-in and withdrawal windows and the deletes are built.
 
-void open_withdrawal_record_window(RecordWindowMode) {}
-void open_withdrawal_query_window() {}
 void open_stock_query_window() {}
 void open_stock_edit_window() {}
 void delete_expense_record() {}
