@@ -4,8 +4,6 @@ namespace fixtally {
 
 // Placeholder until the stock, stock-in and withdrawal windows and the deletes are built.
 
-void open_stock_query_window() {}
-void open_stock_edit_window() {}
 void delete_expense_record() {}
 void delete_repair_record() {}
 void delete_stockin_record() {}
