@@ -35,6 +35,10 @@ enum class AddFinish { message_empty_refresh, refresh_message_empty };
 
 // The small differences of one kind. Each hook may be empty.
 struct RecordHooks {
+    // Runs early in the window's creation, right after the pick list is filled and before
+    // the clerk and mode steps (a kind fills further lists here, e.g. an employee combo that
+    // the modify fill then selects from).
+    std::function<void(RecordWindow&)> opening = {};
     // Runs at the end of the window's creation, after the common mode steps.
     std::function<void(RecordWindow&)> created = {};
     // The kind's further checks after the required boxes; false stops (it showed why).

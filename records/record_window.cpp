@@ -109,6 +109,8 @@ void RecordWindow::tell(const QString& text)
 void RecordWindow::run_creation()
 {
     fill_pick_list();
+    if (kind_.hooks.opening)
+        kind_.hooks.opening(*this);
     set_text_of(kind_.clerk_box, current_user_name);
     if (in_modify_mode()) {
         setWindowTitle(utf8(kind_.modify_caption));
