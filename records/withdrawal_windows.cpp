@@ -43,16 +43,15 @@ void setup_withdrawal_record_template(QDialog* dialog)
     Ui::WithdrawalRecordWindow().setupUi(dialog);
 }
 
+void withdrawal_window_opening(RecordWindow& window)
+{
+    fill_employee_combo(window.control<QComboBox>(employee_combo));
+}
+
 void withdrawal_window_created(RecordWindow& window)
 {
-    auto* combo = window.control<QComboBox>(employee_combo);
-    fill_employee_combo(combo);
-    if (!window.in_modify_mode())
-        return;
-    // An employee renamed or deleted since is not chosen: nobody is.
-    combo->setCurrentIndex(combo->findText(current_list_selected_cell(employee_cell),
-                                           Qt::MatchExactly | Qt::MatchCaseSensitive));
-    window.set_text_of(stock_box, stored_stock_count(current_list_selected_cell(part_cell)));
+    if (window.in_modify_mode())
+        window.set_text_of(stock_box, stored_stock_count(current_list_selected_cell(part_cell)));
 }
 
 void withdrawal_part_picked(RecordWindow& window)
@@ -134,8 +133,8 @@ const RecordKind& withdrawal_record_kind()
         .fields =
             {
                 {"领取日期", "配件领取日期框", FieldValue::date, FieldValue::date, 1},
-                // Chosen when the window is created, after the combo is filled.
-                {"领取员工", employee_combo, FieldValue::text, FieldValue::text},
+                // An employee renamed or deleted since matches no item: nobody is chosen.
+                {"领取员工", employee_combo, FieldValue::text, FieldValue::text, employee_cell},
                 {"配件名称", part_box, FieldValue::text, FieldValue::text, part_cell},
                 {"领取数量", quantity_box, FieldValue::integer, FieldValue::integer,
                  quantity_cell},
@@ -153,6 +152,7 @@ const RecordKind& withdrawal_record_kind()
         .emptied_after_add = {part_box, quantity_box},
         .hooks =
             {
+                .opening = withdrawal_window_opening,
                 .created = withdrawal_window_created,
                 .check_add = withdrawal_add_checks,
                 .check_modify = withdrawal_modify_checks,
