@@ -8,8 +8,7 @@
 namespace fixtally {
 
 void show_like_matches(QWidget* parent, const QString& table, const QString& column,
-                       const QString& text, const QString& not_found_message,
-                       void (*load_list)())
+                       const QString& text, const QString& not_found_message, void (*load_list)())
 {
     // The text is bound into the pattern: the user's own % and _ keep their wildcard sense.
     platform::Recordset& records = shared_recordset();

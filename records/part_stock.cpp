@@ -16,6 +16,15 @@ namespace {
 constexpr qint64 lowest_stock_count = -32768;
 constexpr qint64 highest_stock_count = 32767;
 
+// The window that a message of the stock rules belongs to: the modal window in front, else the
+// main window.
+QWidget* stock_message_parent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return main_window();
+}
+
 }  // namespace
 
 bool fits_stock_count(qint64 count)
@@ -26,13 +35,6 @@ bool fits_stock_count(qint64 count)
 QString stock_count_range_message()
 {
     return QStringLiteral("配件库存数量超出-32768至32767的范围，不能修改配件库存！");
-}
-
-QWidget* stock_message_parent()
-{
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    return main_window();
 }
 
 StockChange adjust_part_stock()
@@ -71,16 +73,11 @@ StockChange adjust_part_stock()
                : StockChange::refused;
 }
 
-bool move_part_stock(const QString& part, qint64 delta)
-{
-    stock_adjust_part = part;
-    stock_adjust_delta = QString::number(delta);
-    return adjust_part_stock() != StockChange::refused;
-}
-
 bool apply_movement(Movement movement, const QString& part, qint64 quantity)
 {
-    return move_part_stock(part, qint64(movement) * quantity);
+    stock_adjust_part = part;
+    stock_adjust_delta = QString::number(qint64(movement) * quantity);
+    return adjust_part_stock() != StockChange::refused;
 }
 
 bool change_movement(Movement movement, const QString& old_part, qint64 old_quantity,

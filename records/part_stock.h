@@ -1,8 +1,6 @@
 #pragma once
 #include <QString>
 
-class QWidget;
-
 namespace fixtally {
 
 // What adjust_part_stock did.
@@ -18,9 +16,6 @@ enum class StockChange {
 // `stock_adjust_delta`; the caller sets both just before. It runs inside the caller's
 // transaction, so that a refused movement takes its count change back with it.
 StockChange adjust_part_stock();
-
-// Sets the two globals and runs adjust_part_stock. False when the caller must write nothing.
-bool move_part_stock(const QString& part, qint64 delta);
 
 // The two kinds of stock movement, by the sign of their effect on the count.
 enum class Movement : int { stock_in = 1, withdrawal = -1 };
@@ -39,9 +34,5 @@ QString stock_count_range_message();
 
 // The stock count of `part` as stored ("" for a part 配件名称表 lacks or an empty count).
 QString stored_stock_count(const QString& part);
-
-// The window that a message of the stock rules belongs to: the modal window in front, else the
-// main window.
-QWidget* stock_message_parent();
 
 }  // namespace fixtally

@@ -29,22 +29,24 @@ struct RecordDelete {
     int quantity_cell = -1;
 };
 
-const RecordDelete expense_delete = {module_expense, "请先选择要删除的日常开支记录！", "日常开支表",
-                                     "序号", false, "删除日常开支记录失败！",
-                                     "删除日常开支记录成功！"};
-const RecordDelete repair_delete = {module_repair, "请先选择要删除的维修记录！", "维修记录表",
-                                    "维修单号", true, "删除维修记录失败！", "删除维修记录成功！"};
-const RecordDelete stockin_delete = {module_stockin, "请先选择要删除的配件入库记录！",
-                                     "配件入库表", "序号", false, "删除配件入库记录失败！",
-                                     "删除配件入库记录成功！", Movement::stock_in, 2, 3};
-const RecordDelete withdrawal_delete = {module_withdrawal, "请先选择要删除的配件领取记录！",
-                                        "配件领取表", "序号", false, "删除配件领取记录失败！",
-                                        "删除配件领取记录成功！", Movement::withdrawal, 3, 4};
-const RecordDelete contact_delete = {module_contact, "请先选择要删除的通讯录记录！", "通讯记录表",
-                                     "序号", false, "删除通讯记录失败！", "删除通讯记录成功！"};
-const RecordDelete employee_delete = {module_employee, "请先选择要删除的员工信息记录！",
-                                      "员工信息表", "序号", false, "删除员工信息记录失败！",
-                                      "删除员工信息记录成功！"};
+const RecordDelete expense_delete = {
+    module_expense,           "请先选择要删除的日常开支记录！", "日常开支表", "序号", false,
+    "删除日常开支记录失败！", "删除日常开支记录成功！"};
+const RecordDelete repair_delete = {
+    module_repair, "请先选择要删除的维修记录！", "维修记录表",        "维修单号",
+    true,          "删除维修记录失败！",         "删除维修记录成功！"};
+const RecordDelete stockin_delete = {
+    module_stockin,           "请先选择要删除的配件入库记录！", "配件入库表",       "序号", false,
+    "删除配件入库记录失败！", "删除配件入库记录成功！",         Movement::stock_in, 2,      3};
+const RecordDelete withdrawal_delete = {
+    module_withdrawal,        "请先选择要删除的配件领取记录！", "配件领取表",         "序号", false,
+    "删除配件领取记录失败！", "删除配件领取记录成功！",         Movement::withdrawal, 3,      4};
+const RecordDelete contact_delete = {
+    module_contact, "请先选择要删除的通讯录记录！", "通讯记录表",        "序号",
+    false,          "删除通讯记录失败！",           "删除通讯记录成功！"};
+const RecordDelete employee_delete = {
+    module_employee,          "请先选择要删除的员工信息记录！", "员工信息表", "序号", false,
+    "删除员工信息记录失败！", "删除员工信息记录成功！"};
 
 // Deletes the row with its stock change in one transaction; false when the database refused
 // a step or the record is no longer there, and then nothing has changed.
@@ -52,8 +54,8 @@ bool delete_row(const RecordDelete& record, const platform::ReportListModel& lis
 {
     const QString key = list.cell(row, 0);
     const QVariant key_value = record.key_is_text ? QVariant(key) : QVariant(key.toLongLong());
-    const QString where = QStringLiteral(" WHERE ") + QString::fromUtf8(record.key_column) +
-                          QStringLiteral("=?");
+    const QString where =
+        QStringLiteral(" WHERE ") + QString::fromUtf8(record.key_column) + QStringLiteral("=?");
     const QString table = QString::fromUtf8(record.table);
 
     platform::Transaction transaction(ledger_connection());

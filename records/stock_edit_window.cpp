@@ -46,10 +46,10 @@ void StockEditWindow::modify_button_clicked()
         return;
     }
     // The key is the list row's, not the name box's.
-    if (!ledger_connection().execute(QStringLiteral("UPDATE 配件名称表 SET 配件库存数量=?,"
-                                                    "配件进货价=? WHERE 配件名称=?"),
-                                     {*count, amount_in_cents(ui->配件单价编辑框->text()),
-                                      current_list_selected_cell(0)})) {
+    if (!ledger_connection().execute(
+            QStringLiteral("UPDATE 配件名称表 SET 配件库存数量=?,"
+                           "配件进货价=? WHERE 配件名称=?"),
+            {*count, amount_in_cents(ui->配件单价编辑框->text()), current_list_selected_cell(0)})) {
         show_notice(this, QStringLiteral("更改配件库存记录数据失败"));
         return;
     }

@@ -18,8 +18,7 @@ StockQueryWindow::StockQueryWindow(QWidget* parent)
     ui->setupUi(this);
     setFixedSize(size());
     platform::apply_input_kinds(this);
-    connect(ui->配件库存选择框, &QCheckBox::toggled, this,
-            &StockQueryWindow::show_all_box_toggled);
+    connect(ui->配件库存选择框, &QCheckBox::toggled, this, &StockQueryWindow::show_all_box_toggled);
     connect(ui->配件库存查找按钮, &QPushButton::clicked, this,
             &StockQueryWindow::find_button_clicked);
     connect(ui->配件库存取消按钮, &QPushButton::clicked, this,

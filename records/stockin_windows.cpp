@@ -102,8 +102,7 @@ const RecordKind& stockin_record_kind()
             {
                 {"入库日期", "配件入库日期框", FieldValue::date, FieldValue::date, 1},
                 {"配件名称", part_box, FieldValue::text, FieldValue::text, part_cell},
-                {"入库数量", quantity_box, FieldValue::integer, FieldValue::integer,
-                 quantity_cell},
+                {"入库数量", quantity_box, FieldValue::integer, FieldValue::integer, quantity_cell},
                 {"单价", price_box, FieldValue::number, FieldValue::number, 4},
                 {"总金额", total_box, FieldValue::number, FieldValue::number, 5},
                 {"录入员", "配件入库录入员编辑框", FieldValue::text, FieldValue::text},
@@ -148,8 +147,7 @@ const QueryKind& stockin_query_kind()
         .initial_radio = "配件入库项目查找",
         .choices =
             {
-                {"配件入库项目查找", QueryChoiceKind::text, "配件名称",
-                 "没有查到此配件名称记录！"},
+                {"配件入库项目查找", QueryChoiceKind::text, "配件名称", "没有查到此配件名称记录！"},
                 {"配件入库操作员查找", QueryChoiceKind::text, "录入员", "没有查到此录入员记录！"},
                 {"配件入库全部显示按钮", QueryChoiceKind::all},
             },

@@ -136,8 +136,7 @@ const RecordKind& withdrawal_record_kind()
                 // An employee renamed or deleted since matches no item: nobody is chosen.
                 {"领取员工", employee_combo, FieldValue::text, FieldValue::text, employee_cell},
                 {"配件名称", part_box, FieldValue::text, FieldValue::text, part_cell},
-                {"领取数量", quantity_box, FieldValue::integer, FieldValue::integer,
-                 quantity_cell},
+                {"领取数量", quantity_box, FieldValue::integer, FieldValue::integer, quantity_cell},
                 {"录入员", "配件领取录入员编辑框", FieldValue::text, FieldValue::text},
                 {"备注", "配件领取备注编辑框", FieldValue::text, FieldValue::text, 6},
             },
@@ -205,8 +204,7 @@ const QueryKind& withdrawal_query_kind()
         .initial_radio = "配件领取全部显示按钮",
         .choices =
             {
-                {"领取配件名称查找", QueryChoiceKind::text, "配件名称",
-                 "没有查到此配件名称记录！"},
+                {"领取配件名称查找", QueryChoiceKind::text, "配件名称", "没有查到此配件名称记录！"},
                 {"配件录入员查找", QueryChoiceKind::text, "录入员", "没有查到此录入员记录！"},
                 {"配件领取全部显示按钮", QueryChoiceKind::all},
             },

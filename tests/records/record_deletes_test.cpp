@@ -22,30 +22,48 @@ struct DeleteCase {
 };
 
 const DeleteCase delete_cases[] = {
-    {"Expense", module_expense, "日常开支表", {{"开支日期", "2012-03-05"}, {"开支项目", "房租"}},
-     "请先选择要删除的日常开支记录！", "删除日常开支记录成功！"},
-    {"Repair", module_repair, "维修记录表",
+    {"Expense",
+     module_expense,
+     "日常开支表",
+     {{"开支日期", "2012-03-05"}, {"开支项目", "房租"}},
+     "请先选择要删除的日常开支记录！",
+     "删除日常开支记录成功！"},
+    {"Repair",
+     module_repair,
+     "维修记录表",
      {{"维修单号", "2012030510000"}, {"维修日期", "2012-03-05"}},
-     "请先选择要删除的维修记录！", "删除维修记录成功！"},
-    {"Stockin", module_stockin, "配件入库表",
+     "请先选择要删除的维修记录！",
+     "删除维修记录成功！"},
+    {"Stockin",
+     module_stockin,
+     "配件入库表",
      {{"入库日期", "2012-03-05"}, {"配件名称", "螺丝"}, {"入库数量", 5}},
-     "请先选择要删除的配件入库记录！", "删除配件入库记录成功！"},
-    {"Withdrawal", module_withdrawal, "配件领取表",
+     "请先选择要删除的配件入库记录！",
+     "删除配件入库记录成功！"},
+    {"Withdrawal",
+     module_withdrawal,
+     "配件领取表",
      {{"领取日期", "2012-03-05"}, {"配件名称", "螺丝"}, {"领取数量", 2}},
-     "请先选择要删除的配件领取记录！", "删除配件领取记录成功！"},
-    {"Contact", module_contact, "通讯记录表", {{"录入时间", "2012-03-05"}, {"姓名", "张三"}},
-     "请先选择要删除的通讯录记录！", "删除通讯记录成功！"},
-    {"Employee", module_employee, "员工信息表", {{"入职时间", "2012-03-05"}, {"姓名", "李四"}},
-     "请先选择要删除的员工信息记录！", "删除员工信息记录成功！"},
+     "请先选择要删除的配件领取记录！",
+     "删除配件领取记录成功！"},
+    {"Contact",
+     module_contact,
+     "通讯记录表",
+     {{"录入时间", "2012-03-05"}, {"姓名", "张三"}},
+     "请先选择要删除的通讯录记录！",
+     "删除通讯记录成功！"},
+    {"Employee",
+     module_employee,
+     "员工信息表",
+     {{"入职时间", "2012-03-05"}, {"姓名", "李四"}},
+     "请先选择要删除的员工信息记录！",
+     "删除员工信息记录成功！"},
 };
 
 class RecordDeleteTest : public test::StockFixture,
                          public ::testing::WithParamInterface<DeleteCase> {
 protected:
-    void press_delete()
-    {
-        QTest::mouseClick(window->ui->销售记录删除, Qt::LeftButton);
-    }
+    void press_delete() { QTest::mouseClick(window->ui->销售记录删除, Qt::LeftButton); }
 };
 
 // Two records, so that the right one goes: the row selected, found by its key.
@@ -137,8 +155,9 @@ TEST_F(MovementDeleteTest, RefusedOrVanishedRowLeavesTheCountAsItWas)
     add_stockin("螺丝", 5);
     add_withdrawal("张三", "螺丝", 2);
     ASSERT_TRUE(open_window());
-    ASSERT_TRUE(execute("CREATE TRIGGER refuse BEFORE DELETE ON 配件入库表 "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(
+        execute("CREATE TRIGGER refuse BEFORE DELETE ON 配件入库表 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     delete_row(module_stockin, 0);
     // A row that went from the ledger since the list was filled is no success either.
     switch_module(module_withdrawal);
@@ -158,9 +177,8 @@ TEST_F(MovementDeleteTest, CountLeavingTheRangeRefusesTheDelete)
     add_withdrawal("张三", "螺丝", 1);
     ASSERT_TRUE(open_window());
     delete_row(module_withdrawal, 0);
-    EXPECT_EQ(shown_texts(),
-              QStringList({"配件库存数量超出-32768至32767的范围，不能修改配件库存！",
-                           "删除配件领取记录失败！"}));
+    EXPECT_EQ(shown_texts(), QStringList({"配件库存数量超出-32768至32767的范围，不能修改配件库存！",
+                                          "删除配件领取记录失败！"}));
     EXPECT_EQ(parts(), QStringList({"螺丝|32767|0"}));
     EXPECT_EQ(ledger_rows("配件领取表", {"领取数量"}), QStringList({"1"}));
 }

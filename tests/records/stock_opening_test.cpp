@@ -30,14 +30,6 @@ protected:
         operation();
         return script.opened_modals;
     }
-
-    void double_click_row(int module)
-    {
-        platform::ReportListView* list = window->module_list(module);
-        const QPoint centre = list->visualRect(list->list_model()->index(0, 0)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
-    }
 };
 
 TEST_F(StockOpeningTest, OperationsOpenTheModulesWindows)
@@ -58,14 +50,15 @@ TEST_F(StockOpeningTest, OperationsOpenTheModulesWindows)
         SCOPED_TRACE(m.module);
         const QStringList added =
             opened_by(m.module, [&] { QTest::mouseClick(ui.销售记录添加, Qt::LeftButton); });
-        EXPECT_EQ(added, m.add_and_modify.isEmpty() ? QStringList() : QStringList({m.add_and_modify}));
+        EXPECT_EQ(added,
+                  m.add_and_modify.isEmpty() ? QStringList() : QStringList({m.add_and_modify}));
         EXPECT_EQ(opened_by(m.module,
                             [&] {
                                 select_list_row(0);
                                 QTest::mouseClick(ui.销售记录修改, Qt::LeftButton);
                             }),
                   QStringList({m.modify}));
-        EXPECT_EQ(opened_by(m.module, [&] { double_click_row(m.module); }),
+        EXPECT_EQ(opened_by(m.module, [&] { double_click_row(m.module, 0); }),
                   QStringList({m.modify}));
         EXPECT_EQ(opened_by(m.module, [&] { QTest::mouseClick(ui.销售查询, Qt::LeftButton); }),
                   QStringList({m.query}));

@@ -110,8 +110,9 @@ TEST_F(StockWindowTest, EditOverwritesCountAndPriceAndCloses)
 TEST_F(StockWindowTest, EditRefusesAnIncompleteOrOutOfRangeCount)
 {
     ASSERT_NO_FATAL_FAILURE(open_stock());
-    ASSERT_TRUE(execute("CREATE TRIGGER refuse BEFORE UPDATE ON 配件名称表 "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(
+        execute("CREATE TRIGGER refuse BEFORE UPDATE ON 配件名称表 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     bool still_open = false;
     modify_row(0, [&](QDialog* w) {
         for (const char* count : {"", "32768", "99999999999999999999", "40"}) {
@@ -122,8 +123,8 @@ TEST_F(StockWindowTest, EditRefusesAnIncompleteOrOutOfRangeCount)
     });
     EXPECT_TRUE(still_open);
     const QString range = "配件库存数量超出-32768至32767的范围，不能修改配件库存！";
-    EXPECT_EQ(shown_texts(), QStringList({"配件库存记录内容不完整！", range, range,
-                                          "更改配件库存记录数据失败"}));
+    EXPECT_EQ(shown_texts(),
+              QStringList({"配件库存记录内容不完整！", range, range, "更改配件库存记录数据失败"}));
     EXPECT_EQ(parts().at(0), "螺丝|3|2.5");
 }
 
@@ -135,14 +136,10 @@ TEST_P(StockEditRightsTest, EditOpensForGroupOneOnly)
 {
     const int rights = GetParam();
     ASSERT_NO_FATAL_FAILURE(open_stock(rights));
-    platform::ReportListView* list = window->ui->配件库存列表;
-    const QPoint centre = list->visualRect(list->list_model()->index(1, 0)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    double_click_row(module_stock, 1);
     operation_modify();
-    EXPECT_EQ(script.opened_modals, rights == 1
-                                        ? QStringList({"StockEditWindow", "StockEditWindow"})
-                                        : QStringList());
+    EXPECT_EQ(script.opened_modals,
+              rights == 1 ? QStringList({"StockEditWindow", "StockEditWindow"}) : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, StockEditRightsTest, ::testing::Values(1, 2, 3),

@@ -85,7 +85,7 @@ TEST_F(StockinWindowTest, TotalIsQuantityTimesPriceWithTwoDecimals)
         const char* quantity;
         const char* price;
         const char* total;
-    } cases[] = {{"3", "2.5", "7.50"}, {"", "2.5", "0.00"}, {"4", "", "0.00"},
+    } cases[] = {{"3", "2.5", "7.50"}, {"", "2.5", "0.00"},     {"4", "", "0.00"},
                  {"3", "0.1", "0.30"}, {"2", "-1.25", "-2.50"}, {"7", "3", "21.00"}};
     add_through_window([&](QDialog* w) {
         for (const auto& each : cases) {
@@ -187,10 +187,12 @@ TEST_F(StockinWindowTest, MovementOfAMissingPartWarnsAndIsStillWritten)
 TEST_F(StockinWindowTest, RefusedWriteLeavesCountAndPriceAsTheyWere)
 {
     ASSERT_NO_FATAL_FAILURE(open_stockins(true));
-    ASSERT_TRUE(execute("CREATE TRIGGER refuse_add BEFORE INSERT ON 配件入库表 "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    ASSERT_TRUE(execute("CREATE TRIGGER refuse_change BEFORE UPDATE ON 配件入库表 "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(
+        execute("CREATE TRIGGER refuse_add BEFORE INSERT ON 配件入库表 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(
+        execute("CREATE TRIGGER refuse_change BEFORE UPDATE ON 配件入库表 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     add_through_window([&](QDialog* w) {
         pick(w, "配件名称选择列表框", "螺丝");
         type(w, "配件入库数量编辑框", "5");
@@ -227,11 +229,10 @@ TEST_F(StockinWindowTest, CountOutOfRangeOrEmptyIsRefusedBeforeWriting)
             click(w, "配件入库添加按钮");
         }
     });
-    EXPECT_EQ(shown_texts(),
-              QStringList({"配件库存数量超出-32768至32767的范围，不能修改配件库存！",
-                           "添加配件入库记录失败！",
-                           "该配件的库存数量为空，请先在配件库存中修改库存数量！",
-                           "添加配件入库记录失败！"}));
+    EXPECT_EQ(shown_texts(), QStringList({"配件库存数量超出-32768至32767的范围，不能修改配件库存！",
+                                          "添加配件入库记录失败！",
+                                          "该配件的库存数量为空，请先在配件库存中修改库存数量！",
+                                          "添加配件入库记录失败！"}));
     EXPECT_EQ(parts(), QStringList({"螺丝|32760|0", "空||0"}));
     EXPECT_TRUE(ledger_rows("配件入库表", {"序号"}).isEmpty());
 }
@@ -241,10 +242,9 @@ TEST_F(StockinWindowTest, QueryByPartOrClerkAndShowAll)
     prepare();
     add_stockin("螺丝", 5);
     add_stockin("垫片", 2, "2011-12-30");
-    ASSERT_TRUE(insert_row("配件入库表", {{"入库日期", "2012-03-06"},
-                                          {"配件名称", "大螺丝"},
-                                          {"入库数量", 1},
-                                          {"录入员", "店长"}}));
+    ASSERT_TRUE(insert_row(
+        "配件入库表",
+        {{"入库日期", "2012-03-06"}, {"配件名称", "大螺丝"}, {"入库数量", 1}, {"录入员", "店长"}}));
     ASSERT_TRUE(open_window());
     switch_module(module_stockin);
     through(window->ui->销售查询, [&](QDialog* w) {

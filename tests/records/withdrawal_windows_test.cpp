@@ -93,8 +93,8 @@ TEST_F(WithdrawalWindowTest, AddNeedsAnEmployeeAndEnoughStock)
         still_open = w->isVisible();
     });
     EXPECT_TRUE(still_open);
-    EXPECT_EQ(ledger_rows("配件领取表", {"领取日期", "领取员工", "配件名称", "领取数量", "录入员",
-                                         "备注"}),
+    EXPECT_EQ(ledger_rows("配件领取表",
+                          {"领取日期", "领取员工", "配件名称", "领取数量", "录入员", "备注"}),
               QStringList({"2012-03-15|李四|螺丝|3|店长|修手机"}));
     EXPECT_EQ(parts(), QStringList({"螺丝|0|0", "垫片|1|0"}));
     ASSERT_EQ(list_row_count(), 1);
@@ -175,10 +175,12 @@ TEST_F(WithdrawalWindowTest, RenamedPartWarnsMovesNoCountAndIsStillWritten)
 TEST_F(WithdrawalWindowTest, RefusedWriteLeavesTheCountAsItWas)
 {
     ASSERT_NO_FATAL_FAILURE(open_withdrawals(5, 1, 2));
-    ASSERT_TRUE(execute("CREATE TRIGGER refuse_add BEFORE INSERT ON 配件领取表 "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    ASSERT_TRUE(execute("CREATE TRIGGER refuse_change BEFORE UPDATE ON 配件领取表 "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(
+        execute("CREATE TRIGGER refuse_add BEFORE INSERT ON 配件领取表 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(
+        execute("CREATE TRIGGER refuse_change BEFORE UPDATE ON 配件领取表 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     add_through_window([&](QDialog* w) {
         choose(w, "领取员工组合框", "张三");
         pick(w, "配件领取名称列表框", "螺丝");

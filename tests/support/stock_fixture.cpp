@@ -51,6 +51,14 @@ void StockFixture::through(QWidget* button, std::function<void(QDialog*)> driver
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+void StockFixture::double_click_row(int module, int row)
+{
+    platform::ReportListView* list = window->module_list(module);
+    const QPoint centre = list->visualRect(list->list_model()->index(row, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+}
+
 void StockFixture::modify_row(int row, std::function<void(QDialog*)> driver)
 {
     select_list_row(row);

@@ -28,6 +28,8 @@ protected:
 
     // Runs `driver` on the window that `button` of the main window opens.
     void through(QWidget* button, std::function<void(QDialog*)> driver);
+    // Double-clicks row `row` of module `module`'s list (a click first, as a mouse does).
+    void double_click_row(int module, int row);
     // Selects row `row` of the current list, then runs `driver` on the window 修改 opens.
     void modify_row(int row, std::function<void(QDialog*)> driver);
 };
