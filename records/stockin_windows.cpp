@@ -3,7 +3,7 @@
 #include "core/window_openers.h"
 #include "platform/conversions.h"
 #include "platform/database.h"
-#include "records/movement_tables.h"
+#include "records/whole_table_openers.h"
 #include "records/part_stock.h"
 #include "records/query_window.h"
 #include "records/record_values.h"

@@ -7,5 +7,7 @@ namespace fixtally {
 // in core/list_loaders.h.)
 void open_expense_table();
 void open_repair_table();
+void open_stockin_table();
+void open_withdrawal_table();
 
 }  // namespace fixtally

@@ -4,7 +4,7 @@
 #include "platform/conversions.h"
 #include "platform/database.h"
 #include "records/like_search.h"
-#include "records/movement_tables.h"
+#include "records/whole_table_openers.h"
 #include "records/part_stock.h"
 #include "records/query_window.h"
 #include "records/record_window.h"
