@@ -1,7 +1,6 @@
 #include "controls/crystal_progress_bar.h"
 
 #include "controls/crystal_painting.h"
-#include "core/globals.h"
 
 #include <QPainter>
 #include <QProgressBar>
@@ -267,18 +266,6 @@ void draw_crystal_bar(QPainter& painter, const QProgressBar& bar)
         crystal_bar_text(bar.property(text_style_property).toInt(),
                          bar.property(text_property).toString(), position, low, high);
     draw_shadowed_caption(painter, span_rect(3, 3, w - 1, h - 1), text, back[0], scheme.text_color);
-}
-
-void create_update_progress_bar()
-{
-    if (!update_progress_bar)
-        update_progress_bar = new CrystalProgressBar;
-}
-
-void free_update_progress_bar()
-{
-    delete update_progress_bar;
-    update_progress_bar = nullptr;
 }
 
 }  // namespace fixtally

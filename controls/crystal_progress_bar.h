@@ -81,8 +81,4 @@ QString crystal_bar_text(int text_style, const QString& text, int position, int 
 // Paints the bar over its whole rectangle.
 void draw_crystal_bar(QPainter& painter, const QProgressBar& bar);
 
-// Start-up makes the one program-wide bar object (bound to no bar); the exit clean-up frees it.
-void create_update_progress_bar();
-void free_update_progress_bar();
-
 }  // namespace fixtally

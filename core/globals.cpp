@@ -1,5 +1,7 @@
 #include "core/globals.h"
 
+#include "controls/crystal_progress_bar.h"
+
 namespace fixtally {
 
 int current_user_rights = -1;
@@ -38,6 +40,18 @@ void reset_globals()
     profit_month_key.clear();
     ui_style.clear();
     shop_phone.clear();
+}
+
+void create_update_progress_bar()
+{
+    if (!update_progress_bar)
+        update_progress_bar = new CrystalProgressBar;
+}
+
+void free_update_progress_bar()
+{
+    delete update_progress_bar;
+    update_progress_bar = nullptr;
 }
 
 }  // namespace fixtally

@@ -25,6 +25,10 @@ extern QString ui_style;
 extern QString shop_phone;
 extern CrystalProgressBar* update_progress_bar;
 
+// Start-up makes the one program-wide bar object (bound to no bar); the exit clean-up frees it.
+void create_update_progress_bar();
+void free_update_progress_bar();
+
 // Puts every global back to its start value (the exit clean-up, and each test's start).
 void reset_globals();
 
