@@ -23,15 +23,6 @@ protected:
         ASSERT_TRUE(insert_row("员工信息表", {{"姓名", "李四"}}));
         ASSERT_TRUE(open_window());
     }
-
-    // The objectNames of the modal windows that `operation` opened on `module`.
-    QStringList opened_by(int module, const std::function<void()>& operation)
-    {
-        switch_module(module);
-        script.opened_modals.clear();
-        operation();
-        return script.opened_modals;
-    }
 };
 
 TEST_F(OpeningWindowsTest, AddModifyDoubleClickAndQueryOpenTheModulesWindows)

@@ -21,15 +21,6 @@ protected:
         add_withdrawal("张三", "螺丝", 2);
         ASSERT_TRUE(open_window());
     }
-
-    // The objectNames of the modal windows that `operation` opened on `module`.
-    QStringList opened_by(int module, const std::function<void()>& operation)
-    {
-        switch_module(module);
-        script.opened_modals.clear();
-        operation();
-        return script.opened_modals;
-    }
 };
 
 TEST_F(StockOpeningTest, OperationsOpenTheModulesWindows)

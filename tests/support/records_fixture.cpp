@@ -2,6 +2,7 @@
 
 #include "core/ledger_schema.h"
 #include "core/main_window_access.h"
+#include "core/module_switch.h"
 #include "core/settings.h"
 #include "platform/database.h"
 #include "platform/report_list.h"
@@ -67,6 +68,14 @@ QStringList RecordsFixture::list_row(int row) const
 int RecordsFixture::list_row_count() const
 {
     return current_module_list()->list_model()->rowCount();
+}
+
+QStringList RecordsFixture::opened_by(int module, const std::function<void()>& operation)
+{
+    switch_module(module);
+    script.opened_modals.clear();
+    operation();
+    return script.opened_modals;
 }
 
 QStringList RecordsFixture::shown_texts() const

@@ -40,6 +40,9 @@ protected:
 
     // The messages shown so far.
     QStringList shown_texts() const;
+
+    // The objectNames of the modal windows that `operation` opened on `module`.
+    QStringList opened_by(int module, const std::function<void()>& operation);
 };
 
 // Controls of a window by template name (a failed lookup fails the test).
