@@ -135,8 +135,10 @@ public:
 
     void write(platform::Recordset& records, const ImportKind& kind, const QStringList& cells)
     {
-        for (std::size_t i = 0; i < kind.fields.size(); ++i)
-            write_field(records, kind.fields[i], columns_[i], cells.value(kind.fields[i].list_column));
+        for (std::size_t i = 0; i < kind.fields.size(); ++i) {
+            const Field& field = kind.fields[i];
+            write_field(records, field, columns_[i], cells.value(field.list_column));
+        }
     }
 
 private:

@@ -544,7 +544,10 @@ TEST_F(DatabaseTest, ManyShapesOfRecordOnOneRecordsetLandInTheirColumns)
     ASSERT_EQ(recordset.record_count(), records);
     for (int i = 0; i < records; ++i, recordset.next()) {
         const Shape& shape = shapes[std::size_t(i) % shapes.size()];
-        SCOPED_TRACE(QStringLiteral("record %1: %2, %3").arg(i).arg(shape.first, shape.second).toStdString());
+        SCOPED_TRACE(QStringLiteral("record %1: %2, %3")
+                         .arg(i)
+                         .arg(shape.first, shape.second)
+                         .toStdString());
         for (const QString& column : texts) {
             const QString expected = column == shape.first    ? QStringLiteral("a%1").arg(i)
                                      : column == shape.second ? QStringLiteral("b%1").arg(i)
@@ -648,7 +651,8 @@ TEST_F(DatabaseTest, RecordsOfOneShapeFollowTheTableWhenItIsMadeAgain)
         Connection other;
         ASSERT_TRUE(other.open(path, fixtally::test::test_ledger_password()));
         ASSERT_TRUE(other.execute(QStringLiteral("DROP TABLE 临时表")));
-        ASSERT_TRUE(other.execute(QStringLiteral("CREATE TABLE 临时表 (甲 TEXT, 丁 TEXT, 乙 TEXT)")));
+        ASSERT_TRUE(
+            other.execute(QStringLiteral("CREATE TABLE 临时表 (甲 TEXT, 丁 TEXT, 乙 TEXT)")));
     }
     ASSERT_TRUE(store_pair(QStringLiteral("5"), QStringLiteral("6")))
         << recordset.last_error().toStdString();
