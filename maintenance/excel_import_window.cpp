@@ -14,6 +14,7 @@
 #include "ui_excel_import_window.h"
 #include "ui_main_window.h"
 
+#include <QHash>
 #include <array>
 
 namespace fixtally {
@@ -123,26 +124,57 @@ QDateTime imported_datetime(const QString& text)
     return value.isValid() ? value : QDateTime(QDate(100, 1, 1), QTime(0, 0));
 }
 
-void write_field(platform::Recordset& records, const Field& field, const QString& text)
-{
-    const QString column = QString::fromUtf8(field.ledger_column);
-    switch (field.conversion) {
-        case Conversion::text:
-            records.write_text(column, text);
-            break;
-        case Conversion::integer:
-            records.write_integer(column, platform::text_to_integer(text));
-            break;
-        case Conversion::datetime:
-            records.write_datetime(column, imported_datetime(text));
-            break;
-        case Conversion::sex:
-            // Exactly 男 or 女; any other text leaves the column unwritten.
-            if (text == QStringLiteral("男") || text == QStringLiteral("女"))
-                records.write_yesno(column, text == QStringLiteral("男"));
-            break;
+// Writes the list's texts of one kind into the columns of its records.
+class FieldWriter {
+public:
+    explicit FieldWriter(const ImportKind& kind)
+    {
+        for (const Field& field : kind.fields)
+            columns_.push_back(QString::fromUtf8(field.ledger_column));
     }
-}
+
+    void write(platform::Recordset& records, const ImportKind& kind, const QStringList& cells)
+    {
+        for (std::size_t i = 0; i < kind.fields.size(); ++i) {
+            const Field& field = kind.fields[i];
+            write_field(records, field, columns_[i], cells.value(field.list_column));
+        }
+    }
+
+private:
+    void write_field(platform::Recordset& records, const Field& field, const QString& column,
+                     const QString& text)
+    {
+        switch (field.conversion) {
+            case Conversion::text:
+                records.write_text(column, text);
+                break;
+            case Conversion::integer:
+                records.write_integer(column, platform::text_to_integer(text));
+                break;
+            case Conversion::datetime:
+                records.write_datetime(column, datetime(text));
+                break;
+            case Conversion::sex:
+                // Exactly 男 or 女; any other text leaves the column unwritten.
+                if (text == QStringLiteral("男") || text == QStringLiteral("女"))
+                    records.write_yesno(column, text == QStringLiteral("男"));
+                break;
+        }
+    }
+
+    // Dates repeat down a sheet (the rows entered on one day): each text is converted once.
+    QDateTime datetime(const QString& text)
+    {
+        auto known = dates_.constFind(text);
+        if (known == dates_.cend())
+            known = dates_.insert(text, imported_datetime(text));
+        return *known;
+    }
+
+    std::vector<QString> columns_;  // the ledger column of each field
+    QHash<QString, QDateTime> dates_;
+};
 
 QString read_failure_text(Workbook::OpenError error)
 {
@@ -297,6 +329,7 @@ void ExcelImportWindow::save_rows(const ImportKind& kind)
     const QString table = QString::fromUtf8(kind.table);
     const QString key_column = QString::fromUtf8(kind.fields.front().ledger_column);
     std::vector<int> refused;
+    FieldWriter writer(kind);
     ProgressPacer pacer([progress](int done) { progress->setValue(done); });
 
     // One transaction: the rows the ledger takes are saved together, or none when it fails.
@@ -315,8 +348,7 @@ void ExcelImportWindow::save_rows(const ImportKind& kind)
         }
         if (append) {
             records.add();
-            for (const Field& field : kind.fields)
-                write_field(records, field, cells.value(field.list_column));
+            writer.write(records, kind, cells);
             if (!records.store())
                 refused.push_back(sheet_rows_[i]);
         }

@@ -13,12 +13,14 @@
 
 namespace platform {
 
+void StatementFinalizer::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
 namespace {
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 const QString not_open_error = QStringLiteral("the ledger is not open");
 
@@ -44,7 +46,9 @@ QString column_key(const QString& name)
 
 QString quoted_identifier(QString name)
 {
-    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+    if (name.contains(u'"'))
+        name.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + name + u'"';
 }
 
 int bind_value(sqlite3_stmt* statement, int index, const QVariant& value)
@@ -95,8 +99,8 @@ bool only_separators(const char* text)
     return true;
 }
 
-// Prepares exactly one statement with its values bound; null (and `error` set) on any fault.
-Statement prepare(sqlite3* db, const QString& text, const QVariantList& values, QString* error)
+// Prepares exactly one statement; null (and `error` set) on any fault.
+Statement prepare_text(sqlite3* db, const QString& text, QString* error)
 {
     if (!db) {
         *error = not_open_error;
@@ -120,35 +124,62 @@ Statement prepare(sqlite3* db, const QString& text, const QVariantList& values, 
         *error = QStringLiteral("more than one statement");
         return {};
     }
-    if (sqlite3_bind_parameter_count(raw) != values.size()) {
-        *error = QStringLiteral("%1 values for %2 parameters")
-                     .arg(values.size())
-                     .arg(sqlite3_bind_parameter_count(raw));
-        return {};
-    }
-    for (int i = 0; i < values.size(); ++i) {
-        if (bind_value(raw, i + 1, values[i]) != SQLITE_OK) {
-            *error = sqlite_error(db);
-            return {};
-        }
-    }
     return statement;
 }
 
-// Runs a statement to its end, discarding any rows.
-bool run(sqlite3* db, const QString& text, const QVariantList& values, QString* error)
+// Binds one value to each parameter; false (and `error` set) on any fault.
+bool bind_values(sqlite3* db, sqlite3_stmt* statement, const QVariantList& values, QString* error)
 {
-    const Statement statement = prepare(db, text, values, error);
-    if (!statement)
+    if (sqlite3_bind_parameter_count(statement) != values.size()) {
+        *error = QStringLiteral("%1 values for %2 parameters")
+                     .arg(values.size())
+                     .arg(sqlite3_bind_parameter_count(statement));
         return false;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        if (bind_value(statement, i + 1, values[i]) != SQLITE_OK) {
+            *error = sqlite_error(db);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Prepares exactly one statement with its values bound; null (and `error` set) on any fault.
+Statement prepare(sqlite3* db, const QString& text, const QVariantList& values, QString* error)
+{
+    Statement statement = prepare_text(db, text, error);
+    if (!statement || !bind_values(db, statement.get(), values, error))
+        return {};
+    return statement;
+}
+
+// Steps a prepared statement to its end, discarding any rows.
+bool step_to_end(sqlite3* db, sqlite3_stmt* statement, QString* error)
+{
     int rc;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         *error = sqlite_error(db);
         return false;
     }
     return true;
+}
+
+// Runs a statement to its end, discarding any rows.
+bool run(sqlite3* db, const QString& text, const QVariantList& values, QString* error)
+{
+    const Statement statement = prepare(db, text, values, error);
+    return statement && step_to_end(db, statement.get(), error);
+}
+
+// Whether a statement creates, drops or alters a table, index, view or trigger.
+bool changes_schema(const QString& statement)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re(^\s*(create|drop|alter)\b)re"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(statement).hasMatch();
 }
 
 // The table a new record goes to: the one table after FROM of a plain SELECT, else empty.
@@ -206,6 +237,8 @@ void Connection::close()
     if (!db_)
         return;
     store_added_records();
+    // The database stays open while it has unfinalized statements.
+    forget_kept_statements();
     sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -219,6 +252,8 @@ bool Connection::execute(const QString& statement, const QVariantList& values)
 {
     store_added_records();
     last_error_.clear();
+    if (changes_schema(statement))
+        forget_kept_statements();
     return run(db_, statement, values, &last_error_);
 }
 
@@ -255,6 +290,28 @@ void Connection::forget(Recordset* recordset)
 void Connection::store_added_records()
 {
     for (Recordset* recordset : attached_) recordset->store();
+}
+
+sqlite3_stmt* Connection::kept_statement(const QString& text, QString* error)
+{
+    if (const auto kept = kept_.find(text); kept != kept_.end())
+        return kept->second.get();
+    Statement statement = prepare_text(db_, text, error);
+    if (!statement)
+        return nullptr;
+    // A program stores records of a few shapes; the bound only keeps a stray caller from
+    // piling statements up.
+    constexpr std::size_t most_kept = 64;
+    if (kept_.size() >= most_kept)
+        forget_kept_statements();
+    return kept_.emplace(text, std::move(statement)).first->second.get();
+}
+
+void Connection::forget_kept_statements()
+{
+    // SQLite prepares a kept statement again by itself when the schema changed under it;
+    // forgetting them on such a change just frees those of a dropped or altered table.
+    kept_.clear();
 }
 
 // ---- Transaction ----
@@ -466,6 +523,8 @@ bool Recordset::open(const QString& statement, const QVariantList& values)
     last_error_.clear();
 
     sqlite3* db = connection_ ? connection_->db_ : nullptr;
+    if (connection_ && changes_schema(statement))
+        connection_->forget_kept_statements();
     const Statement prepared = prepare(db, statement, values, &last_error_);
     if (!prepared)
         return false;
@@ -553,22 +612,37 @@ bool Recordset::store()
         last_error_ = not_open_error;
         return false;
     }
+    // The text names the columns in the order they were written: records of one shape share
+    // one kept statement.
     QString statement = QStringLiteral("INSERT INTO ") + quoted_identifier(table_);
     QVariantList bound;
     if (values.empty()) {
         statement += QStringLiteral(" DEFAULT VALUES");
     } else {
-        QStringList names;
-        QStringList marks;
+        bound.reserve(qsizetype(values.size()));
+        QString marks;
+        statement += QStringLiteral(" (");
         for (const auto& [name, value] : values) {
-            names.append(quoted_identifier(name));
-            marks.append(QStringLiteral("?"));
+            if (!bound.isEmpty()) {
+                statement += u',';
+                marks += u',';
+            }
+            statement += quoted_identifier(name);
+            marks += u'?';
             bound.append(value);
         }
-        statement += QStringLiteral(" (") + names.join(u',') + QStringLiteral(") VALUES (") +
-                     marks.join(u',') + u')';
+        statement += QStringLiteral(") VALUES (") + marks + u')';
     }
-    return run(connection_->db_, statement, bound, &last_error_);
+    sqlite3* db = connection_->db_;
+    sqlite3_stmt* prepared = connection_->kept_statement(statement, &last_error_);
+    if (!prepared)
+        return false;
+    const bool stored =
+        bind_values(db, prepared, bound, &last_error_) && step_to_end(db, prepared, &last_error_);
+    // Ready for the next record of this shape, its texts released.
+    sqlite3_reset(prepared);
+    sqlite3_clear_bindings(prepared);
+    return stored;
 }
 
 QString Recordset::last_error() const
@@ -583,6 +657,8 @@ void Recordset::write_value(const QString& column, const QVariant& value)
         return;
     }
     const QString key = column_key(column);
+    if (pending_.empty())
+        pending_.reserve(16);  // a record's columns without growing step by step
     for (auto& [name, pending] : pending_) {
         if (column_key(name) == key) {
             pending = value;

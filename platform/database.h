@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -14,6 +15,11 @@ struct sqlite3_stmt;
 namespace platform {
 
 class Recordset;
+
+// Finalizes a prepared statement: the deleter of the owning pointers to them.
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const;
+};
 
 // The ledger connection: one keyed SQLCipher file. Every statement takes its values as bound
 // parameters ("?"); no value is ever spliced into statement text.
@@ -49,10 +55,17 @@ private:
     // Every statement runs after the records added before it: stores what the attached
     // recordsets hold.
     void store_added_records();
+    // The statement `text` prepared once and kept for the next call with the same text (reset,
+    // its values unbound); null and `error` set when it cannot be prepared. An import stores
+    // thousands of records of one shape, and preparing costs more than the insert itself.
+    sqlite3_stmt* kept_statement(const QString& text, QString* error);
+    void forget_kept_statements();
+
     sqlite3* db_ = nullptr;
     QString last_error_;
     bool found_damage_ = false;
     std::vector<Recordset*> attached_;
+    std::unordered_map<QString, std::unique_ptr<sqlite3_stmt, StatementFinalizer>> kept_;
 };
 
 // Rolls back unless commit() ran: for every change made of several statements.

@@ -509,4 +509,170 @@ TEST_F(DatabaseTest, ClosedLedgerCanBeReplacedAndOpenedAgain)
     EXPECT_EQ(recordset.read_text(QStringLiteral("维修项目")), QStringLiteral("before replace"));
 }
 
+// ---- records of one shape share one prepared statement ----
+
+TEST_F(DatabaseTest, ManyShapesOfRecordOnOneRecordsetLandInTheirColumns)
+{
+    // More shapes (columns and their order) than the connection keeps at once, twice over.
+    const QStringList texts = {"姓名", "员工分类", "身份证号码", "住址", "手机", "电话", "邮箱"};
+    struct Shape {
+        QString first;
+        QString second;
+        bool age;
+    };
+    std::vector<Shape> shapes;
+    for (const bool age : {false, true})
+        for (const QString& first : texts)
+            for (const QString& second : texts)
+                if (first != second)
+                    shapes.push_back({first, second, age});
+    ASSERT_GT(shapes.size(), 64u);
+
+    recordset.open_table(QStringLiteral("员工信息表"));
+    const int records = int(shapes.size()) * 2;
+    for (int i = 0; i < records; ++i) {
+        const Shape& shape = shapes[std::size_t(i) % shapes.size()];
+        ASSERT_TRUE(recordset.add());
+        recordset.write_text(shape.first, QStringLiteral("a%1").arg(i));
+        recordset.write_text(shape.second, QStringLiteral("b%1").arg(i));
+        if (shape.age)
+            recordset.write_integer(QStringLiteral("年龄"), i);
+    }
+    ASSERT_TRUE(recordset.store()) << recordset.last_error().toStdString();
+
+    recordset.open(QStringLiteral("SELECT * FROM 员工信息表 ORDER BY 序号"));
+    ASSERT_EQ(recordset.record_count(), records);
+    for (int i = 0; i < records; ++i, recordset.next()) {
+        const Shape& shape = shapes[std::size_t(i) % shapes.size()];
+        SCOPED_TRACE(QStringLiteral("record %1: %2, %3")
+                         .arg(i)
+                         .arg(shape.first, shape.second)
+                         .toStdString());
+        for (const QString& column : texts) {
+            const QString expected = column == shape.first    ? QStringLiteral("a%1").arg(i)
+                                     : column == shape.second ? QStringLiteral("b%1").arg(i)
+                                                              : QString();
+            EXPECT_EQ(recordset.read_text(column), expected) << column.toStdString();
+        }
+        EXPECT_EQ(recordset.read_integer(QStringLiteral("年龄")), shape.age ? i : 0);
+    }
+}
+
+TEST_F(DatabaseTest, RefusedRecordLeavesTheNextOfTheSameShapeStorable)
+{
+    const auto store_repair = [&](const QString& number, const QString& item, int quantity) {
+        recordset.open_table(QStringLiteral("维修记录表"));
+        recordset.add();
+        recordset.write_text(QStringLiteral("维修单号"), number);
+        recordset.write_text(QStringLiteral("维修项目"), item);
+        recordset.write_integer(QStringLiteral("数量"), quantity);
+        return recordset.store();
+    };
+    EXPECT_FALSE(store_repair(QStringLiteral("R-1"), QStringLiteral("换屏"), 40000));
+    EXPECT_FALSE(recordset.last_error().isEmpty());
+    EXPECT_TRUE(store_repair(QStringLiteral("R-2"), QStringLiteral("换屏"), 2))
+        << recordset.last_error().toStdString();
+    EXPECT_TRUE(recordset.last_error().isEmpty());
+    EXPECT_FALSE(store_repair(QStringLiteral("R-3"), QString(256, u'x'), 1));
+    EXPECT_TRUE(store_repair(QStringLiteral("R-4"), QStringLiteral("刷机"), 3));
+
+    recordset.open(QStringLiteral("SELECT * FROM 维修记录表 ORDER BY 维修单号"));
+    ASSERT_EQ(recordset.record_count(), 2);
+    EXPECT_EQ(recordset.read_text(QStringLiteral("维修单号")), QStringLiteral("R-2"));
+    EXPECT_EQ(recordset.read_integer(QStringLiteral("数量")), 2);
+    recordset.next();
+    EXPECT_EQ(recordset.read_text(QStringLiteral("维修项目")), QStringLiteral("刷机"));
+    EXPECT_EQ(recordset.read_integer(QStringLiteral("数量")), 3);
+}
+
+TEST_F(DatabaseTest, RecordsOfOneShapeGoToTheLedgerOpenAtTheirStore)
+{
+    const QString other_path = fixtally::test::make_temp_ledger(dir, QStringLiteral("other.sjk"));
+    ASSERT_FALSE(other_path.isEmpty());
+    const auto store_item = [&](const QString& item) {
+        recordset.open_table(QStringLiteral("维修项目表"));
+        if (!recordset.add())
+            return false;
+        recordset.write_text(QStringLiteral("维修项目"), item);
+        return recordset.store();
+    };
+    ASSERT_TRUE(store_item(QStringLiteral("first")));
+    ASSERT_TRUE(store_item(QStringLiteral("table opened again")));
+    connection.close();
+    EXPECT_FALSE(store_item(QStringLiteral("closed")));
+    ASSERT_TRUE(connection.open(other_path, fixtally::test::test_ledger_password()));
+    ASSERT_TRUE(store_item(QStringLiteral("other ledger")));
+    ASSERT_TRUE(connection.open(path, fixtally::test::test_ledger_password()));
+    ASSERT_TRUE(store_item(QStringLiteral("opened again")));
+    connection.close();
+
+    const auto items_in = [&](const QString& file) {
+        EXPECT_TRUE(connection.open(file, fixtally::test::test_ledger_password()));
+        QStringList items;
+        recordset.open(QStringLiteral("SELECT * FROM 维修项目表 ORDER BY rowid"));
+        for (recordset.first(); !recordset.end_of_data(); recordset.next())
+            items << recordset.read_text(QStringLiteral("维修项目"));
+        return items;
+    };
+    EXPECT_EQ(items_in(path), (QStringList{"first", "table opened again", "opened again"}));
+    EXPECT_EQ(items_in(other_path), QStringList{"other ledger"});
+}
+
+TEST_F(DatabaseTest, RecordsOfOneShapeFollowTheTableWhenItIsMadeAgain)
+{
+    const auto store_pair = [&](const QString& first, const QString& second) {
+        recordset.open_table(QStringLiteral("临时表"));
+        recordset.add();
+        recordset.write_text(QStringLiteral("甲"), first);
+        recordset.write_text(QStringLiteral("乙"), second);
+        return recordset.store();
+    };
+    const auto rows = [&] {
+        QStringList texts;
+        recordset.open(QStringLiteral("SELECT * FROM 临时表 ORDER BY rowid"));
+        for (recordset.first(); !recordset.end_of_data(); recordset.next()) {
+            QStringList row;
+            for (const QString& column : recordset.column_names())
+                row << column + u'=' + recordset.read_text(column);
+            texts << row.join(u' ');
+        }
+        return texts;
+    };
+    ASSERT_TRUE(connection.execute(QStringLiteral("CREATE TABLE 临时表 (甲 TEXT, 乙 TEXT)")));
+    ASSERT_TRUE(store_pair(QStringLiteral("1"), QStringLiteral("2")));
+
+    // Made again with other columns, through this connection and through another one.
+    ASSERT_TRUE(connection.execute(QStringLiteral("DROP TABLE 临时表")));
+    ASSERT_TRUE(
+        connection.execute(QStringLiteral("CREATE TABLE 临时表 (乙 TEXT, 丙 TEXT, 甲 TEXT)")));
+    ASSERT_TRUE(store_pair(QStringLiteral("3"), QStringLiteral("4")));
+    EXPECT_EQ(rows(), (QStringList{"乙=4 丙= 甲=3"}));
+    {
+        Connection other;
+        ASSERT_TRUE(other.open(path, fixtally::test::test_ledger_password()));
+        ASSERT_TRUE(other.execute(QStringLiteral("DROP TABLE 临时表")));
+        ASSERT_TRUE(
+            other.execute(QStringLiteral("CREATE TABLE 临时表 (甲 TEXT, 丁 TEXT, 乙 TEXT)")));
+    }
+    ASSERT_TRUE(store_pair(QStringLiteral("5"), QStringLiteral("6")))
+        << recordset.last_error().toStdString();
+    EXPECT_EQ(rows(), (QStringList{"甲=5 丁= 乙=6"}));
+
+    // The table renamed away, or made again without a written column: the store is refused.
+    const auto store_after = [&](const QString& change) {
+        recordset.open_table(QStringLiteral("临时表"));
+        EXPECT_TRUE(connection.execute(change)) << connection.last_error().toStdString();
+        recordset.add();
+        recordset.write_text(QStringLiteral("甲"), QStringLiteral("7"));
+        recordset.write_text(QStringLiteral("乙"), QStringLiteral("8"));
+        const bool stored = recordset.store();
+        EXPECT_FALSE(recordset.last_error().isEmpty());
+        return stored;
+    };
+    EXPECT_FALSE(store_after(QStringLiteral("ALTER TABLE 临时表 RENAME TO 旧临时表")));
+    ASSERT_TRUE(connection.execute(QStringLiteral("CREATE TABLE 临时表 (戊 TEXT, 乙 TEXT)")));
+    EXPECT_FALSE(store_after(QStringLiteral("DROP TABLE 旧临时表")));
+    EXPECT_TRUE(rows().isEmpty());
+}
+
 }  // namespace
