@@ -6,11 +6,11 @@
 #include "core/settings.h"
 #include "platform/ini_profile.h"
 #include "platform/network.h"
+#include "platform/private_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace fixtally {
 
@@ -26,13 +26,6 @@ QString picture_file(const QString& name)
     return program_folder + QStringLiteral("img/") + name + QStringLiteral(".jpg");
 }
 
-// Written whole or not at all, so a broken transfer never leaves a picture cut short.
-bool write_whole_file(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 // A failed download writes nothing: the next login asks for the picture again.
 void download_picture(const QString& name)
 {
@@ -40,7 +33,7 @@ void download_picture(const QString& name)
         platform::http_get(update_host_url(banner_path + name + QStringLiteral(".jpg")),
                            max_picture_bytes);
     if (!bytes.isEmpty())
-        write_whole_file(picture_file(name), bytes);
+        platform::replace_file(picture_file(name), bytes);
 }
 
 }  // namespace
@@ -63,7 +56,7 @@ void refresh_login_banner(QLabel* picture_box)
         return show_cached();
 
     const QString announcement = program_folder + QStringLiteral("down.ini");
-    write_whole_file(announcement,
+    platform::replace_file(announcement,
                      platform::http_get(update_host_url(banner_path + QStringLiteral("down.txt"))));
     const QString announced =
         platform::read_profile(announcement, QStringLiteral("down"), QStringLiteral("downfile"));

@@ -4,10 +4,10 @@
 #include "core/window_openers.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/private_file.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QSaveFile>
 
 // The carried programs are compiled into a library of their own; pull them in by name.
 static void init_carried_tools()
@@ -35,8 +35,7 @@ QByteArray file_bytes(const QString& path)
 // rather than written into.
 bool write_program(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!platform::replace_file(path, bytes))
         return false;
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |

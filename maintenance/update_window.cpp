@@ -215,9 +215,8 @@ void UpdateWindow::show_progress(qint64 total, qint64 position)
 {
     ui->在线升级标签->setText(update_progress_text(total, position));
     const int bar_position = std::min(10000, update_bar_position(total, position));
+    // The crystal bar paints from the bar's own value.
     ui->在线升级进度条->setValue(bar_position);
-    if (update_progress_bar)
-        update_progress_bar->crystal_bar_set_pos(bar_position);
 }
 
 void UpdateWindow::finish(int outcome)
