@@ -296,7 +296,7 @@ TEST_F(UserWindowsTest, PasswordChangeForcesNewSignInThatWorksWithNewPassword)
         type(window->ui->确认密码编辑框, QStringLiteral("4-4"));
         // Enter in a box moves to 确认; Enter there runs it.
         QTest::keyClick(window->ui->确认密码编辑框, Qt::Key_Return);
-        EXPECT_TRUE(window->ui->密码修改确认->hasFocus() || !window->isActiveWindow());
+        EXPECT_EQ(window->focusWidget(), window->ui->密码修改确认);
         QTest::keyClick(window->ui->密码修改确认, Qt::Key_Return);
     });
     main_menu_change_password_clicked();
