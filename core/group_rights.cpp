@@ -70,6 +70,19 @@ const std::array<ToolbarRight, 9> toolbar_rights = {{
 
 }  // namespace
 
+bool group_may_use_module(int module)
+{
+    if (current_user_rights == 1)
+        return module >= 0 && module < int(toolbar_rights.size());
+    if (current_user_rights < 2 || current_user_rights > 4)
+        return false;
+    for (const ToolbarRight& right : toolbar_rights) {
+        if (right.place == 2 * module + 1)
+            return right.usable[std::size_t(current_user_rights - 2)];
+    }
+    return false;
+}
+
 void apply_group_rights()
 {
     MainWindow* window = main_window();

@@ -6,4 +6,8 @@ namespace fixtally {
 // the main window is created.
 void apply_group_rights();
 
+// Whether the signed-in user's group may use module t (the toolbar's module buttons of the
+// rights table): 管理员 all of them, groups 2 to 4 their own, anyone else none.
+bool group_may_use_module(int module);
+
 }  // namespace fixtally

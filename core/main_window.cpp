@@ -24,9 +24,9 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolBar>
 #include <array>
 
@@ -119,6 +119,8 @@ struct MainWindow::Private {
     int border_style = 1;
     // The size the fixed frame keeps: the template's, as the frame cannot be dragged.
     QSize normal_size;
+    // The page that the module switch (or the Excel import) showed last.
+    int shown_page = 0;
 };
 
 MainWindow::MainWindow(QWidget* parent)
@@ -133,6 +135,14 @@ MainWindow::MainWindow(QWidget* parent)
     // The summary label covers the tab strip: modules are chosen by menu and toolbar, and the
     // pages then span the whole tab control, so the lists sit 30 below its top edge.
     ui->高级选择夹1->tabBar()->hide();
+    // A hidden tab bar still lets QTabWidget turn pages (Ctrl+Tab, Ctrl+PgUp/PgDown, a wheel
+    // over it): that would put a module the user's group may not use under the operation
+    // buttons. Only show_module_page turns a page; any other change is turned back at once.
+    d->shown_page = ui->高级选择夹1->currentIndex();
+    connect(ui->高级选择夹1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page != d->shown_page)
+            ui->高级选择夹1->setCurrentIndex(d->shown_page);
+    });
 
     // The five widths add up to more than the status bar's template width: the last part takes
     // what is left (at least its text), so that no part lies over another.
@@ -192,6 +202,12 @@ platform::ReportListView* MainWindow::module_list(int module) const
         default:
             return nullptr;
     }
+}
+
+void MainWindow::show_module_page(int module)
+{
+    d->shown_page = module;
+    ui->高级选择夹1->setCurrentIndex(module);
 }
 
 QAction* MainWindow::toolbar_button(int place) const

@@ -29,6 +29,8 @@ public:
     // Start folder of the shared file dialog (通用对话框_公用) of the Excel export and import.
     QString file_dialog_start_folder;
 
+    // Shows tab page t: the only way a page changes (the module switch, the Excel import).
+    void show_module_page(int module);
     QAction* toolbar_button(int place) const;
     // The list of module t (tab page t); nullptr for the chart module and unknown numbers.
     platform::ReportListView* module_list(

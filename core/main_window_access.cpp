@@ -49,6 +49,12 @@ void set_summary_line_text(const QString& text)
         window->ui->销售记录标签->setText(text);
 }
 
+void show_module_page(int module)
+{
+    if (MainWindow* window = main_window(); window && module >= 0)
+        window->show_module_page(module);
+}
+
 int selected_period()
 {
     MainWindow* window = main_window();

@@ -25,6 +25,9 @@ QString current_list_selected_cell(int column);
 // The summary line above the lists.
 QString summary_line_text();
 void set_summary_line_text(const QString& text);
+// Shows page t of the main window without the module switch: menus, buttons and the summary
+// line stay as they are.
+void show_module_page(int module);
 // The period combo's selected item: its index (0 全年, 1-12 a month, 13 今天; -1 without a
 // main window) and its text.
 int selected_period();

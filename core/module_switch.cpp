@@ -143,7 +143,7 @@ void switch_module(int module)
     Ui::MainWindow& ui = *window->ui;
     const ModuleState& state = module_states[std::size_t(module)];
 
-    ui.高级选择夹1->setCurrentIndex(module);
+    window->show_module_page(module);
     mark_toolbar_button(*window, module);
     fill_period_combo();
     set_operation_buttons(ui, state);
@@ -170,8 +170,7 @@ void fill_period_combo()
     const QSignalBlocker quiet(combo);
     combo->clear();
     combo->addItem(QStringLiteral("全年"));
-    for (int month = 1; month <= 12; ++month)
-        combo->addItem(month_key(month));
+    for (int month = 1; month <= 12; ++month) combo->addItem(month_key(month));
     combo->setCurrentIndex(platform::today().month());
     if (offers_today(current_module()))
         combo->addItem(QStringLiteral("今天"));

@@ -1,6 +1,7 @@
 #include "core/operation_dispatch.h"
 
 #include "core/globals.h"
+#include "core/group_rights.h"
 #include "core/list_loaders.h"
 #include "core/main_window.h"
 #include "core/module_switch.h"
@@ -51,6 +52,14 @@ bool has_selection(platform::ReportListView* list, const char* message)
     return false;
 }
 
+// The module the operations act on: the current one when the signed-in group may use it, else
+// -1, so that an operation reaches nothing a group may not use, whatever showed the page.
+int usable_current_module()
+{
+    const int module = current_module();
+    return group_may_use_module(module) ? module : -1;
+}
+
 enum class Chart { bar, pie, line };
 
 // The chart module's three buttons switch the chart on show; the button of the chart on show
@@ -90,7 +99,7 @@ void operation_add()
 {
     if (!main_window())
         return;
-    const int module = current_module();
+    const int module = usable_current_module();
     if (const RecordModule* record = record_module(module)) {
         record_window_mode = QStringLiteral("添加按钮");
         record->open_window(RecordWindowMode::add);
@@ -104,7 +113,7 @@ void operation_modify()
     MainWindow* window = main_window();
     if (!window)
         return;
-    const int module = current_module();
+    const int module = usable_current_module();
     if (const RecordModule* record = record_module(module)) {
         if (!has_selection(window->module_list(record->module), record->no_selection_message))
             return;
@@ -129,7 +138,7 @@ void run_for_current_module(const ModuleRoutines& routines)
 {
     if (!main_window())
         return;
-    const int module = current_module();
+    const int module = usable_current_module();
     if (module >= 0 && module < int(routines.size()) && routines[std::size_t(module)])
         routines[std::size_t(module)]();
 }
@@ -185,7 +194,7 @@ void main_list_double_clicked(int module)
 void main_list_right_clicked(int module, const QPoint& global_position)
 {
     MainWindow* window = main_window();
-    if (!window)
+    if (!window || !group_may_use_module(module))
         return;
     if (record_module(module) || module == module_stock)
         window->ui->菜单_编辑->popup(global_position);

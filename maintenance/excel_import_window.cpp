@@ -199,14 +199,6 @@ QString row_numbers_text(const std::vector<int>& rows)
            (rows.size() > shown ? QStringLiteral("等") : QString());
 }
 
-// Shows a main window page without the module switch: menus, buttons and the summary line
-// stay as they are until the save reloads the list.
-void show_main_page(int tab)
-{
-    if (MainWindow* window = main_window(); window && tab >= 0)
-        window->ui->高级选择夹1->setCurrentIndex(tab);
-}
-
 }  // namespace
 
 ExcelImportWindow::ExcelImportWindow(QWidget* parent)
@@ -245,7 +237,7 @@ void ExcelImportWindow::select_file_button_clicked()
     const QString path = choose_workbook_file(false);
     if (path.isEmpty())
         return;
-    show_main_page(kind->main_tab);
+    show_module_page(kind->main_tab);
     read_workbook(*kind, path);
 }
 

@@ -12,7 +12,23 @@ bool sodium_ready()
     return ready;
 }
 
+PasswordHashCost& hash_cost()
+{
+    static PasswordHashCost cost = program_password_hash_cost();
+    return cost;
+}
+
 }  // namespace
+
+PasswordHashCost program_password_hash_cost()
+{
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+void set_password_hash_cost(const PasswordHashCost& cost)
+{
+    hash_cost() = cost;
+}
 
 QString hash_password(const QString& password)
 {
@@ -20,9 +36,8 @@ QString hash_password(const QString& password)
         return {};
     const QByteArray plain = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, plain.constData(), quint64(plain.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, plain.constData(), quint64(plain.size()), hash_cost().operations,
+                          hash_cost().memory) != 0)
         return {};
     return QString::fromLatin1(out);
 }
@@ -33,8 +48,8 @@ bool verify_password(const QString& stored_hash, const QString& password)
         return false;
     const QByteArray hash = stored_hash.toLatin1();
     const QByteArray plain = password.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), plain.constData(),
-                                    quint64(plain.size())) == 0;
+    return crypto_pwhash_str_verify(hash.constData(), plain.constData(), quint64(plain.size())) ==
+           0;
 }
 
 QString random_token()

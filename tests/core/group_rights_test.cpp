@@ -1,10 +1,14 @@
 #include "core/group_rights.h"
 #include "core/globals.h"
 #include "core/main_window.h"
+#include "core/module_switch.h"
+#include "platform/report_list.h"
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QTest>
 #include <array>
 
 namespace fixtally {
@@ -133,6 +137,99 @@ TEST_P(OtherGroupRightsTest, ChangeNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, OtherGroupRightsTest, ::testing::Values(-1, 0, 1, 5));
+
+// The modules each group may use (the toolbar rows of the table above).
+bool may_use(int group, int module)
+{
+    return rights_table[std::size_t(27 + module)].usable[std::size_t(group - 1)];
+}
+
+// Every key with which QTabWidget turns its pages, pressed where the user's focus is.
+class PageKeysTest : public test::MainWindowFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PageKeysTest, NoKeyTurnsThePage)
+{
+    const int group = GetParam();
+    MainWindow* window = open({.rights = group});
+    ASSERT_TRUE(window);
+    const int start = current_module();
+    QWidget* focus = window->module_list(start);
+    ASSERT_TRUE(focus);
+    focus->setFocus();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Tab, Qt::ControlModifier},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_PageDown, Qt::ControlModifier},
+        {Qt::Key_PageUp, Qt::ControlModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
+        for (QWidget* target : {focus, static_cast<QWidget*>(window->ui->高级选择夹1)}) {
+            for (int press = 0; press < 3; ++press) {
+                QTest::keyClick(target, key, modifiers);
+                ASSERT_EQ(current_module(), start) << "group " << group << " key " << key;
+                EXPECT_EQ(window->ui->高级选择夹1->currentIndex(), start);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, PageKeysTest, ::testing::Values(1, 2, 3, 4));
+
+// Whatever shows a page, the operations refuse a module that the group may not use: no window,
+// no message, no file dialog, and the row stays.
+class DispatchRightsTest : public test::MainWindowFixture,
+                           public ::testing::WithParamInterface<int> {};
+
+TEST_P(DispatchRightsTest, OperationsRefuseModulesTheGroupMayNotUse)
+{
+    const int group = GetParam();
+    prepare({.rights = group});
+    ASSERT_TRUE(insert_row(QStringLiteral("维修记录表"),
+                           {{QStringLiteral("维修单号"), QStringLiteral("WX1")},
+                            {QStringLiteral("维修日期"), QStringLiteral("2012-03-05")}}));
+    ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
+                           {{QStringLiteral("开支日期"), QStringLiteral("2012-03-05")},
+                            {QStringLiteral("开支金额"), 30.0}}));
+    MainWindow* window = open_window();
+    ASSERT_TRUE(window);
+    Ui::MainWindow& ui = *window->ui;
+    const std::array<QPushButton*, 5> buttons = {ui.销售记录添加, ui.销售记录修改, ui.销售记录删除,
+                                                 ui.销售查询, ui.销售记录EXCEL};
+    for (int module = 0; module < 9; ++module) {
+        if (may_use(group, module))
+            continue;
+        window->show_module_page(module);
+        ASSERT_EQ(current_module(), module);
+        if (platform::ReportListView* list = window->module_list(module);
+            list && list->list_model()->rowCount() > 0)
+            list->set_current_row(0);
+        for (QPushButton* button : buttons) {
+            button->setEnabled(true);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ui.action_edit_delete->setEnabled(true);
+        ui.action_edit_delete->trigger();
+        EXPECT_TRUE(script.opened_modals.isEmpty()) << "module " << module;
+        EXPECT_TRUE(script.shown_messages.empty()) << "module " << module;
+        EXPECT_TRUE(script.file_dialog_starts.isEmpty()) << "module " << module;
+    }
+    EXPECT_EQ(column_texts(QStringLiteral("维修记录表"), QStringLiteral("维修单号")),
+              QStringList{QStringLiteral("WX1")});
+    EXPECT_EQ(column_texts(QStringLiteral("日常开支表"), QStringLiteral("开支金额")).size(), 1);
+
+    // A module the group may use still answers: 添加 opens its record window.
+    for (int module = 0; module < 9; ++module) {
+        if (!may_use(group, module))
+            continue;
+        switch_module(module);
+        ui.销售记录添加->setEnabled(true);
+        QTest::mouseClick(ui.销售记录添加, Qt::LeftButton);
+        break;
+    }
+    EXPECT_EQ(script.opened_modals.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, DispatchRightsTest, ::testing::Values(2, 3, 4));
 
 }  // namespace
 }  // namespace fixtally

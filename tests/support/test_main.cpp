@@ -1,8 +1,10 @@
 #include "core/resources.h"
+#include "platform/password_hash.h"
 #include "platform/visual_style.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <sodium.h>
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
@@ -14,5 +16,8 @@ int main(int argc, char** argv)
     fixtally::init_resources();
     // The look the program installs at start: the windows' geometry depends on it.
     platform::install_classic_look();
+    // Sign-ins and user changes hash at libsodium's minimum cost here; one test checks the
+    // program's own cost.
+    platform::set_password_hash_cost({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
     return RUN_ALL_TESTS();
 }
