@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QWidget;
+
 namespace platform {
 class Connection;
 class Recordset;
@@ -29,5 +31,8 @@ void set_summary_line_text(const QString& text);
 // main window) and its text.
 int selected_period();
 QString selected_period_text();
+
+// The main window as the owner of the windows opened from it (nullptr without one).
+QWidget* main_window_owner();
 
 }  // namespace fixtally
