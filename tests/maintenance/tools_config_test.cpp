@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QTest>
 
 namespace fixtally {
@@ -56,15 +58,17 @@ TEST_F(ToolConfigTest, FillsFromTheSettings)
 TEST_F(ToolConfigTest, StylesSelectTheirButtons)
 {
     prepare();
-    const std::pair<QString, const char*> cases[] = {
-        {QString(), "XP蓝色风格单选框"}, {QStringLiteral("1"), "XP蓝色风格单选框"},
-        {QStringLiteral("2"), "XP绿色风格单选框"}, {QStringLiteral("4"), "QQ风格单选框"},
-        {QStringLiteral("7"), nullptr}};
+    const std::pair<QString, const char*> cases[] = {{QString(), "XP蓝色风格单选框"},
+                                                     {QStringLiteral("1"), "XP蓝色风格单选框"},
+                                                     {QStringLiteral("2"), "XP绿色风格单选框"},
+                                                     {QStringLiteral("4"), "QQ风格单选框"},
+                                                     {QStringLiteral("7"), nullptr}};
     for (const auto& [style, button] : cases) {
         folder.write_setting(QStringLiteral("style"), style);
         run_window([&](ToolConfigWindow& window) {
             for (QRadioButton* look : window.ui->分组框3->findChildren<QRadioButton*>())
-                EXPECT_EQ(look->isChecked(), button && look->objectName() == QString::fromUtf8(button))
+                EXPECT_EQ(look->isChecked(),
+                          button && look->objectName() == QString::fromUtf8(button))
                     << style.toStdString() << " " << look->objectName().toStdString();
         });
     }
@@ -120,6 +124,85 @@ TEST_F(ToolConfigTest, SavingAYearReloadsTheListAndCloses)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xEC, 0xEE, 0xDC));
 }
 
+// The years after the template's 2011-2022 up to next year follow in the same group, so the
+// working year of a shop today can be shown and chosen.
+struct LaterYearsCase {
+    const char* name;
+    int this_year;
+    const char* setting;  // the working year in "config.ini"
+    int last_offered;
+};
+
+void PrintTo(const LaterYearsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LaterYearsTest : public ToolConfigTest,
+                       public ::testing::WithParamInterface<LaterYearsCase> {};
+
+TEST_P(LaterYearsTest, OffersEveryYearUpToNextYearAndTicksTheWorkingYear)
+{
+    const LaterYearsCase& c = GetParam();
+    prepare({.working_year = QString::fromUtf8(c.setting)});
+    script.now = QDateTime(QDate(c.this_year, 12, 31), QTime(23, 0));
+    run_window([&](ToolConfigWindow& window) {
+        QGroupBox* group = window.ui->分组框1;
+        const QList<QRadioButton*> years = group->findChildren<QRadioButton*>();
+        ASSERT_EQ(years.size(), c.last_offered - 2011 + 1);
+        const QRect inside_group = group->contentsRect();
+        int previous_top = -1;
+        for (int year = 2011; year <= c.last_offered; ++year) {
+            auto* button =
+                group->findChild<QRadioButton*>(QStringLiteral("配置%1单选框").arg(year));
+            ASSERT_NE(button, nullptr) << year;
+            EXPECT_EQ(button->text(), QStringLiteral("%1年").arg(year));
+            EXPECT_EQ(button->isChecked(), QString::number(year) == QString::fromUtf8(c.setting))
+                << year;
+            // Top to bottom, whole inside the group, and the group whole inside the window.
+            EXPECT_GT(button->y(), previous_top) << year;
+            previous_top = button->y();
+            EXPECT_TRUE(inside_group.contains(button->geometry())) << year;
+            EXPECT_TRUE(button->isVisible()) << year;
+        }
+        EXPECT_TRUE(window.rect().contains(group->geometry()));
+        EXPECT_TRUE(window.rect().contains(window.ui->工具配置保存按钮->geometry()));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, LaterYearsTest,
+    ::testing::Values(LaterYearsCase{"this_year_2026", 2026, "2026", 2027},
+                      LaterYearsCase{"next_year_2027", 2026, "2027", 2027},
+                      LaterYearsCase{"template_year_in_2026", 2026, "2012", 2027},
+                      LaterYearsCase{"in_2021_the_template_alone", 2021, "2021", 2022},
+                      LaterYearsCase{"in_2022_one_more", 2022, "2022", 2023}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolConfigTest, ALaterYearIsSavedAndTheWindowCloses)
+{
+    prepare({.working_year = QStringLiteral("2022")});
+    script.now = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+    MainWindow* main = open_window();
+    ASSERT_NE(main, nullptr);
+    const bool still_open = run_window([&](ToolConfigWindow& window) {
+        auto* year = window.findChild<QRadioButton*>(QStringLiteral("配置2026单选框"));
+        ASSERT_NE(year, nullptr);
+        QTest::mouseClick(year, Qt::LeftButton);
+        QTest::mouseClick(window.ui->工具配置保存按钮, Qt::LeftButton);
+    });
+    EXPECT_FALSE(still_open);
+    EXPECT_EQ(setting("year"), QStringLiteral("2026"));
+    EXPECT_EQ(working_year, QStringLiteral("2026"));
+    EXPECT_EQ(main->ui->销售记录组合框->itemText(1), QStringLiteral("2026年1月"));
+    // Opened again, the window shows the year just saved.
+    run_window([](ToolConfigWindow& window) {
+        auto* year = window.findChild<QRadioButton*>(QStringLiteral("配置2026单选框"));
+        ASSERT_NE(year, nullptr);
+        EXPECT_TRUE(year->isChecked());
+    });
+}
+
 class YearOutsideTheChoices : public ToolConfigTest,
                               public ::testing::WithParamInterface<const char*> {};
 
@@ -127,6 +210,7 @@ TEST_P(YearOutsideTheChoices, KeepsTheYearSavesTheRestAndStaysOpen)
 {
     const QString year = QString::fromUtf8(GetParam());
     prepare({.working_year = year});
+    script.now = QDateTime(QDate(2026, 5, 10), QTime(9, 0));  // the choices end in 2027
     bool any_year_checked = true;
     const bool still_open = run_window([&](ToolConfigWindow& window) {
         any_year_checked = false;
@@ -143,7 +227,7 @@ TEST_P(YearOutsideTheChoices, KeepsTheYearSavesTheRestAndStaysOpen)
     EXPECT_EQ(script.shown_messages[0].text, saved_message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, YearOutsideTheChoices, ::testing::Values("2010", "2023", ""),
+INSTANTIATE_TEST_SUITE_P(Tools, YearOutsideTheChoices, ::testing::Values("2010", "2028", ""),
                          [](const auto& info) {
                              return *info.param ? std::string(info.param) : std::string("none");
                          });
