@@ -3,15 +3,20 @@
 #include "core/settings.h"
 #include "core/window_openers.h"
 #include "maintenance/tool_config_window.h"
+#include "platform/visual_style.h"
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 #include "ui_tool_config_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace fixtally {
 namespace {
@@ -244,6 +249,111 @@ TEST_F(ToolConfigTest, SkinIsWrittenButAppliedOnlyAtTheNextStart)
     EXPECT_EQ(setting("style"), QStringLiteral("4"));
     EXPECT_EQ(QApplication::palette(), before);
     EXPECT_EQ(qApp->styleSheet(), sheet_before);
+}
+
+// ---- The skin ("传统QQ皮肤") keeps every control readable ----
+
+// Lightness (0-255) of a widget's pixel as it shows inside its window.
+int lightness_at(QWidget* widget, const QPoint& point)
+{
+    QWidget* window = widget->window();
+    const QImage shown = window->grab().toImage();
+    return shown.pixelColor(widget->mapTo(window, point)).lightness();
+}
+
+// The lightest pixel of a rectangle of a widget as it shows inside its window.
+int lightest_in(QWidget* widget, const QRect& rect)
+{
+    QWidget* window = widget->window();
+    const QImage shown = window->grab().toImage();
+    int lightest = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            lightest = std::max(lightest,
+                                shown.pixelColor(widget->mapTo(window, QPoint(x, y))).lightness());
+    return lightest;
+}
+
+// The columns of a rendered widget that hold caption pixels: near white on the skin's buttons.
+std::pair<int, int> light_columns(QWidget* widget, int from_row)
+{
+    const QImage image = widget->grab().toImage();
+    int first = image.width();
+    int last = -1;
+    for (int y = from_row; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() > 215) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+class SkinTest : public ToolConfigTest {
+protected:
+    void SetUp() override
+    {
+        ToolConfigTest::SetUp();
+        ASSERT_TRUE(platform::apply_skin_file(QStringLiteral(":/skin/skinh.she")));
+    }
+    void TearDown() override
+    {
+        qApp->setStyleSheet(QString());
+        ToolConfigTest::TearDown();
+    }
+};
+
+TEST_F(SkinTest, UntickedRadioButtonsAndCheckBoxesShowTheirBox)
+{
+    prepare();
+    run_window([](ToolConfigWindow& window) {
+        window.ui->配置2012单选框->setChecked(true);
+        for (QRadioButton* button : window.findChildren<QRadioButton*>()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QRect box =
+                button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+            // Dark window, light box: the box stands out whether ticked or not.
+            EXPECT_LT(lightness_at(button->parentWidget(), QPoint(3, 3) + QPoint(0, 20)), 110);
+            EXPECT_GT(lightest_in(button, box), 200) << button->objectName().toStdString();
+        }
+    });
+    QDialog dialog;
+    QCheckBox remember(QStringLiteral("记住密码"), &dialog);
+    remember.setGeometry(10, 10, 88, 19);
+    dialog.resize(120, 40);
+    dialog.show();
+    QStyleOptionButton option;
+    option.initFrom(&remember);
+    const QRect box =
+        remember.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &remember);
+    EXPECT_LT(lightness_at(&dialog, QPoint(110, 35)), 110);
+    EXPECT_GT(lightest_in(&remember, box), 200);
+}
+
+TEST_F(SkinTest, ToolbarCaptionsAreLightAndTheTrayCaptionIsWhole)
+{
+    MainWindow* main = open();
+    ASSERT_NE(main, nullptr);
+    const QList<QToolButton*> buttons = main->ui->工具条1->findChildren<QToolButton*>();
+    int captions = 0;
+    for (QToolButton* button : buttons) {
+        if (button->text().isEmpty() || !button->isVisible())
+            continue;
+        ++captions;
+        // The caption is under the icon: light pixels there, on the dark bar.
+        const auto [first, last] = light_columns(button, button->height() * 2 / 3);
+        EXPECT_GT(last - first, button->fontMetrics().horizontalAdvance(button->text()) / 2)
+            << button->text().toStdString();
+    }
+    EXPECT_EQ(captions, 9);
+
+    QPushButton* tray = main->ui->托盘按钮;
+    const auto [first, last] = light_columns(tray, 0);
+    const int caption = tray->fontMetrics().horizontalAdvance(tray->text());
+    EXPECT_GE(last - first + 1, caption - 3) << "the caption is cut";
+    EXPECT_GT(first, 0);
+    EXPECT_LT(last, tray->width() - 1);
 }
 
 TEST_F(ToolConfigTest, AFailedSettingsWriteIsReported)
