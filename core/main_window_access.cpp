@@ -67,4 +67,9 @@ QString selected_period_text()
     return window ? window->ui->销售记录组合框->currentText() : QString();
 }
 
+QWidget* main_window_owner()
+{
+    return main_window();
+}
+
 }  // namespace fixtally

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QWidget;
+
 namespace platform {
 class Connection;
 class Recordset;
@@ -32,5 +34,8 @@ void show_module_page(int module);
 // main window) and its text.
 int selected_period();
 QString selected_period_text();
+
+// The main window as the owner of the windows opened from it (nullptr without one).
+QWidget* main_window_owner();
 
 }  // namespace fixtally

@@ -1,7 +1,7 @@
 #include "maintenance/list_print.h"
 
 #include "core/globals.h"
-#include "core/main_window.h"
+#include "core/main_window_access.h"
 #include "core/module_switch.h"
 #include "core/window_openers.h"
 #include "maintenance/print_renderer.h"
@@ -9,10 +9,8 @@
 #include "platform/input_kind.h"
 #include "platform/modal.h"
 #include "platform/report_list.h"
-#include "ui_main_window.h"
 #include "ui_print_preview_window.h"
 
-#include <QComboBox>
 #include <QHeaderView>
 
 namespace fixtally {
@@ -63,18 +61,22 @@ std::optional<QString> list_print_title(int module, int period_index, const QStr
         QStringLiteral("盈利情况记录表"), QStringLiteral("配件入库记录表"),
         QStringLiteral("配件领取记录表")};
     switch (module) {
-    case module_expense:
-    case module_repair:
-    case module_profit:
-    case module_stockin:
-    case module_withdrawal:
-        // The month items already carry the year; "全年" does not.
-        return shop_name + (period_index == 0 ? working_year : QString()) + period_text +
-               period_lists[module];
-    case module_stock: return shop_name + QStringLiteral("―配件库存记录表");
-    case module_contact: return shop_name + QStringLiteral("―客户通讯记录表");
-    case module_employee: return shop_name + QStringLiteral("―员工信息记录表");
-    default: return std::nullopt;
+        case module_expense:
+        case module_repair:
+        case module_profit:
+        case module_stockin:
+        case module_withdrawal:
+            // The month items already carry the year; "全年" does not.
+            return shop_name + (period_index == 0 ? working_year : QString()) + period_text +
+                   period_lists[module];
+        case module_stock:
+            return shop_name + QStringLiteral("―配件库存记录表");
+        case module_contact:
+            return shop_name + QStringLiteral("―客户通讯记录表");
+        case module_employee:
+            return shop_name + QStringLiteral("―员工信息记录表");
+        default:
+            return std::nullopt;
     }
 }
 
@@ -95,7 +97,8 @@ PrintGrid fill_print_grid_from_list(const platform::ReportListView& list, const 
     grid.resize(rows + 2, std::max(columns, 1));
     grid.fixed_rows = 2;
     for (int column = 0; column < columns; ++column) {
-        grid.set_text(1, column, model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        grid.set_text(1, column,
+                      model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
         grid.set_column_width(column, print_width(list.header()->sectionSize(column)));
         grid.set_alignment({1, column, rows + 1, 1}, list_alignment_code(list, column) + 4);
     }
@@ -119,7 +122,9 @@ PrintGrid fill_print_grid_from_list(const platform::ReportListView& list, const 
 
 PrintPreviewWindow::PrintPreviewWindow(platform::ReportListView* list, const QString& title,
                                        bool landscape, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::PrintPreviewWindow>()), list_(list),
+    : QDialog(parent),
+      ui(std::make_unique<Ui::PrintPreviewWindow>()),
+      list_(list),
       landscape_(landscape)
 {
     ui->setupUi(this);
@@ -158,14 +163,12 @@ void open_list_print_preview(QWidget* owner, platform::ReportListView* list, con
 
 void main_menu_print_clicked()
 {
-    MainWindow* window = main_window();
+    QWidget* window = main_window_owner();
     if (!window)
         return;
-    const int module = current_module();
-    const QComboBox* period = window->ui->销售记录组合框;
     const std::optional<QString> title =
-        list_print_title(module, period->currentIndex(), period->currentText());
-    platform::ReportListView* list = window->module_list(module);
+        list_print_title(current_module(), selected_period(), selected_period_text());
+    platform::ReportListView* list = current_module_list();
     if (title && list)
         open_list_print_preview(window, list, *title);
 }

@@ -3,12 +3,15 @@
 #include "platform/message_box.h"
 #include "platform/modal.h"
 
+#include <QAction>
 #include <QFont>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <algorithm>
 
 namespace fixtally {
@@ -28,9 +31,14 @@ Qt::Alignment qt_alignment(CellAlignment alignment)
     return vertical[place / 3] | horizontal[place % 3];
 }
 
+// The PDF engine names each embedded glyph by the first code point the font maps to it. Noto
+// CJK draws 月 and the radical ⽉ (and 274 more pairs) with one glyph, so its PDFs read "⽉";
+// WenQuanYi Micro Hei keeps the radicals apart, so a printed PDF's text is the text printed.
+// Noto stays behind it for any character the first one lacks.
 QFont print_font(int text_height, bool bold, double unit)
 {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    QFont font;
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(std::max(1, qRound(text_height * unit)));
     font.setBold(bold);
     return font;
@@ -62,7 +70,7 @@ void draw_cell(QPainter& painter, const PrintCell& cell, const QRectF& rect, dou
 // The printer's geometry for the grid, in device pixels.
 struct PageGeometry {
     QRectF paper;
-    QRectF content;  // the paper less the margins
+    QRectF content;         // the paper less the margins
     double paper_unit = 1;  // device pixels per tenth of a millimetre on the paper
     double unit = 1;        // the same for the grid, after any shrinking
 };
@@ -89,18 +97,31 @@ void draw_page_number(QPainter& painter, const PrintGrid& grid, const PageGeomet
     if (place == no_page_numbers)
         return;
     const bool top = place <= page_number_top_right;
-    const QRectF band = top ? QRectF(geometry.content.left(), geometry.paper.top(),
-                                     geometry.content.width(),
-                                     geometry.content.top() - geometry.paper.top())
-                            : QRectF(geometry.content.left(), geometry.content.bottom(),
-                                     geometry.content.width(),
-                                     geometry.paper.bottom() - geometry.content.bottom());
+    const QRectF band =
+        top ? QRectF(geometry.content.left(), geometry.paper.top(), geometry.content.width(),
+                     geometry.content.top() - geometry.paper.top())
+            : QRectF(geometry.content.left(), geometry.content.bottom(), geometry.content.width(),
+                     geometry.paper.bottom() - geometry.content.bottom());
     const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     painter.save();
     painter.setFont(print_font(page_number_height, false, geometry.paper_unit));
     painter.drawText(band, horizontal[(place - 1) % 3] | Qt::AlignVCenter,
                      QStringLiteral("第%1页/共%2页").arg(page).arg(pages));
     painter.restore();
+}
+
+// The preview opens large on the owner's screen with the page fitted to its width, so that a
+// page can be read without zooming first (Qt's own default shows a whole page in a small
+// window, too small to read).
+void open_readable(QPrintPreviewDialog& preview)
+{
+    const QScreen* screen = preview.screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    preview.resize(std::min(available.width() * 9 / 10, 1100), available.height() * 9 / 10);
+    if (auto* fit_width = preview.findChild<QAction*>(QStringLiteral("fitWidthAction")))
+        fit_width->trigger();
+    else if (auto* pages = preview.findChild<QPrintPreviewWidget*>())
+        pages->fitToWidth();
 }
 
 }  // namespace
@@ -134,7 +155,8 @@ double draw_grid_rows(QPainter& painter, const PrintGrid& grid, int first_row, i
                 if (block->row != row || block->column != column)
                     continue;  // covered by the block's first cell
                 double block_width = 0;
-                for (int c = column; c < std::min(column + block->columns, grid.column_count()); ++c)
+                for (int c = column; c < std::min(column + block->columns, grid.column_count());
+                     ++c)
                     block_width += grid.column_width(c) * unit;
                 double block_height = 0;
                 for (int r = row; r < std::min(row + block->rows, grid.row_count()); ++r)
@@ -154,10 +176,9 @@ void apply_page_setup(QPrinter& printer, const PageSetup& page)
     if (page.a4_paper)
         printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(page.margin_left, page.margin_top, page.margin_right,
-                                     page.margin_bottom) /
-                               10.0,
-                           QPageLayout::Millimeter);
+    printer.setPageMargins(
+        QMarginsF(page.margin_left, page.margin_top, page.margin_right, page.margin_bottom) / 10.0,
+        QPageLayout::Millimeter);
 }
 
 int page_count(const QPrinter& printer, const PrintGrid& grid)
@@ -197,6 +218,7 @@ void open_print_preview(QWidget* owner, const PrintGrid& grid, const QString& ca
     QPrintPreviewDialog preview(&printer, owner);
     preview.setObjectName(QStringLiteral("print_preview"));
     preview.setWindowTitle(caption);
+    open_readable(preview);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&preview, &grid](QPrinter* target) {
                          if (!render_grid(*target, grid))

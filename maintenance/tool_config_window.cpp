@@ -5,6 +5,7 @@
 #include "core/module_switch.h"
 #include "core/settings.h"
 #include "core/window_openers.h"
+#include "platform/clock.h"
 #include "platform/input_kind.h"
 #include "platform/message_box.h"
 #include "platform/modal.h"
@@ -12,6 +13,7 @@
 #include "ui_tool_config_window.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <array>
 
 namespace fixtally {
@@ -21,8 +23,9 @@ QString tool_config_year;
 namespace {
 
 constexpr int first_config_year = 2011;
+constexpr int year_button_step = 22;  // the template's rows, top to bottom
 
-std::array<QRadioButton*, 12> year_buttons(Ui::ToolConfigWindow& ui)
+std::vector<QRadioButton*> template_year_buttons(Ui::ToolConfigWindow& ui)
 {
     return {ui.配置2011单选框, ui.配置2012单选框, ui.配置2013单选框, ui.配置2014单选框,
             ui.配置2015单选框, ui.配置2016单选框, ui.配置2017单选框, ui.配置2018单选框,
@@ -40,6 +43,7 @@ std::array<QRadioButton*, 4> look_buttons(Ui::ToolConfigWindow& ui)
 ToolConfigWindow::ToolConfigWindow(QWidget* parent) : QDialog(parent), ui(new Ui::ToolConfigWindow)
 {
     ui->setupUi(this);
+    add_later_years();
     setFixedSize(size());
     platform::apply_input_kinds(this);
     connect(ui->工具配置保存按钮, &QPushButton::clicked, this,
@@ -51,12 +55,34 @@ ToolConfigWindow::ToolConfigWindow(QWidget* parent) : QDialog(parent), ui(new Ui
 
 ToolConfigWindow::~ToolConfigWindow() = default;
 
+// The template's years end in 2022; the years since, up to next year, follow below them in the
+// same group, which grows (and the window with it), so the year a shop works in can be chosen.
+void ToolConfigWindow::add_later_years()
+{
+    year_buttons_ = template_year_buttons(*ui);
+    const QRadioButton* last = year_buttons_.back();
+    const int last_year = std::max(platform::today().year() + 1, first_config_year);
+    QRect place = last->geometry();
+    for (int year = first_config_year + int(year_buttons_.size()); year <= last_year; ++year) {
+        place.translate(0, year_button_step);
+        auto* button = new QRadioButton(QStringLiteral("%1年").arg(year), ui->分组框1);
+        button->setObjectName(QStringLiteral("配置%1单选框").arg(year));
+        button->setGeometry(place);
+        year_buttons_.push_back(button);
+    }
+    const int grown = place.bottom() - last->geometry().bottom();
+    if (grown <= 0)
+        return;
+    ui->分组框1->resize(ui->分组框1->width(), ui->分组框1->height() + grown);
+    resize(width(), std::max(height(), ui->分组框1->geometry().bottom() + 1 + ui->分组框1->y()));
+}
+
 void ToolConfigWindow::fill_controls()
 {
     tool_config_year = read_setting(QStringLiteral("year"));
-    const auto years = year_buttons(*ui);
-    for (std::size_t i = 0; i < years.size(); ++i)
-        years[i]->setChecked(tool_config_year == QString::number(first_config_year + int(i)));
+    for (std::size_t i = 0; i < year_buttons_.size(); ++i)
+        year_buttons_[i]->setChecked(tool_config_year ==
+                                     QString::number(first_config_year + int(i)));
 
     ui_style = read_setting(QStringLiteral("style"));
     const QString style = ui_style.isEmpty() ? QStringLiteral("1") : ui_style;
@@ -74,9 +100,8 @@ void ToolConfigWindow::save_button_clicked()
     // the next start although it shows now.
     bool written = true;
     bool close_after = false;
-    const auto years = year_buttons(*ui);
-    for (std::size_t i = 0; i < years.size(); ++i) {
-        if (!years[i]->isChecked())
+    for (std::size_t i = 0; i < year_buttons_.size(); ++i) {
+        if (!year_buttons_[i]->isChecked())
             continue;
         const QString year = QString::number(first_config_year + int(i));
         written = write_setting(QStringLiteral("year"), year) && written;

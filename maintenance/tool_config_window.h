@@ -1,6 +1,9 @@
 #pragma once
 #include <QDialog>
 #include <memory>
+#include <vector>
+
+class QRadioButton;
 
 namespace Ui {
 class ToolConfigWindow;
@@ -24,7 +27,11 @@ public:
     void cancel_button_clicked();
 
 private:
+    void add_later_years();
     void fill_controls();
+
+    // The year buttons from 2011 on, one a year.
+    std::vector<QRadioButton*> year_buttons_;
 };
 
 }  // namespace fixtally

@@ -1,13 +1,13 @@
 #include "platform/visual_style.h"
 
+#include <qdrawutil.h>
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <QPainter>
-#include <qdrawutil.h>
 #include <QStyleOption>
 
 namespace platform {
@@ -65,6 +65,27 @@ public:
         }
     }
 
+    // A check box or radio button always shows its box: light with a dark mark, whatever
+    // colours a skin gives the caption and the window behind it (a skin that writes light
+    // captions on a dark window would otherwise hide an unticked box).
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) || !button) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionButton indicator(*button);
+        QPalette& palette = indicator.palette;
+        const bool enabled = option->state & State_Enabled;
+        palette.setColor(QPalette::Base, enabled ? Qt::white : QColor(0xF0, 0xF0, 0xF0));
+        palette.setColor(QPalette::Text, enabled ? Qt::black : QColor(0x80, 0x80, 0x80));
+        if (palette.color(QPalette::Window).lightness() < 128)
+            palette.setColor(QPalette::Window, QColor(0xD0, 0xD8, 0xE0));
+        QProxyStyle::drawPrimitive(element, &indicator, painter, widget);
+    }
+
     // Tool buttons with little room beside their caption, so that nine module buttons fit
     // left of the tray button.
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
@@ -76,8 +97,8 @@ public:
 
     // The frame of a group box starts half a caption line down, with the caption drawn over
     // its top line, so that controls placed for the classic box sit inside the frame.
-    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                         SubControl sub, const QWidget* widget) const override
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
     {
         QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
         if (control != CC_GroupBox)
@@ -113,9 +134,9 @@ public:
         qDrawShadeRect(painter, subControlRect(control, option, SC_GroupBoxFrame, widget),
                        box->palette, true, 1, 0);
         painter->restore();
-        proxy()->drawItemText(painter, label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
-                              box->palette, box->state & State_Enabled, box->text,
-                              QPalette::WindowText);
+        proxy()->drawItemText(painter, label,
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, box->palette,
+                              box->state & State_Enabled, box->text, QPalette::WindowText);
     }
 };
 

@@ -161,6 +161,27 @@ TEST_F(ListPrintTest, PreviewPrintsTheTitleColumnTitlesAndRows)
         EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;
 }
 
+// The preview opens at a size where a page can be read: most of the screen, the page fitted to
+// the window's width (not a whole page in a small window).
+TEST_F(ListPrintTest, PreviewOpensLargeWithThePageFittedToItsWidth)
+{
+    ASSERT_TRUE(open_with_expenses(3));
+    PreviewRecord preview;
+    script.modal_drivers.push_back(press_preview());
+    script.modal_drivers.push_back(
+        test::print_preview_to_pdf(pdf(QStringLiteral("size.pdf")), &preview));
+
+    print_from_menu();
+
+    ASSERT_FALSE(preview.available.isEmpty());
+    EXPECT_TRUE(preview.fits_width);
+    EXPECT_GE(preview.size.width(), std::min(preview.available.width() * 8 / 10, 1000));
+    EXPECT_GE(preview.size.height(), preview.available.height() * 8 / 10);
+    EXPECT_LE(preview.size.width(), preview.available.width());
+    EXPECT_LE(preview.size.height(), preview.available.height());
+    EXPECT_GE(preview.zoom, 0.75) << "the page at " << preview.zoom * 100 << " %";
+}
+
 // A 200-row list: the pages break between rows, every page repeats the title and the column
 // titles, and landscape (no shrinking: the table fits) takes more pages than portrait (shrunk
 // to the paper width).

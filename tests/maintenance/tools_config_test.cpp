@@ -3,13 +3,20 @@
 #include "core/settings.h"
 #include "core/window_openers.h"
 #include "maintenance/tool_config_window.h"
+#include "platform/visual_style.h"
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 #include "ui_tool_config_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace fixtally {
 namespace {
@@ -56,15 +63,17 @@ TEST_F(ToolConfigTest, FillsFromTheSettings)
 TEST_F(ToolConfigTest, StylesSelectTheirButtons)
 {
     prepare();
-    const std::pair<QString, const char*> cases[] = {
-        {QString(), "XP蓝色风格单选框"}, {QStringLiteral("1"), "XP蓝色风格单选框"},
-        {QStringLiteral("2"), "XP绿色风格单选框"}, {QStringLiteral("4"), "QQ风格单选框"},
-        {QStringLiteral("7"), nullptr}};
+    const std::pair<QString, const char*> cases[] = {{QString(), "XP蓝色风格单选框"},
+                                                     {QStringLiteral("1"), "XP蓝色风格单选框"},
+                                                     {QStringLiteral("2"), "XP绿色风格单选框"},
+                                                     {QStringLiteral("4"), "QQ风格单选框"},
+                                                     {QStringLiteral("7"), nullptr}};
     for (const auto& [style, button] : cases) {
         folder.write_setting(QStringLiteral("style"), style);
         run_window([&](ToolConfigWindow& window) {
             for (QRadioButton* look : window.ui->分组框3->findChildren<QRadioButton*>())
-                EXPECT_EQ(look->isChecked(), button && look->objectName() == QString::fromUtf8(button))
+                EXPECT_EQ(look->isChecked(),
+                          button && look->objectName() == QString::fromUtf8(button))
                     << style.toStdString() << " " << look->objectName().toStdString();
         });
     }
@@ -120,6 +129,85 @@ TEST_F(ToolConfigTest, SavingAYearReloadsTheListAndCloses)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xEC, 0xEE, 0xDC));
 }
 
+// The years after the template's 2011-2022 up to next year follow in the same group, so the
+// working year of a shop today can be shown and chosen.
+struct LaterYearsCase {
+    const char* name;
+    int this_year;
+    const char* setting;  // the working year in "config.ini"
+    int last_offered;
+};
+
+void PrintTo(const LaterYearsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LaterYearsTest : public ToolConfigTest,
+                       public ::testing::WithParamInterface<LaterYearsCase> {};
+
+TEST_P(LaterYearsTest, OffersEveryYearUpToNextYearAndTicksTheWorkingYear)
+{
+    const LaterYearsCase& c = GetParam();
+    prepare({.working_year = QString::fromUtf8(c.setting)});
+    script.now = QDateTime(QDate(c.this_year, 12, 31), QTime(23, 0));
+    run_window([&](ToolConfigWindow& window) {
+        QGroupBox* group = window.ui->分组框1;
+        const QList<QRadioButton*> years = group->findChildren<QRadioButton*>();
+        ASSERT_EQ(years.size(), c.last_offered - 2011 + 1);
+        const QRect inside_group = group->contentsRect();
+        int previous_top = -1;
+        for (int year = 2011; year <= c.last_offered; ++year) {
+            auto* button =
+                group->findChild<QRadioButton*>(QStringLiteral("配置%1单选框").arg(year));
+            ASSERT_NE(button, nullptr) << year;
+            EXPECT_EQ(button->text(), QStringLiteral("%1年").arg(year));
+            EXPECT_EQ(button->isChecked(), QString::number(year) == QString::fromUtf8(c.setting))
+                << year;
+            // Top to bottom, whole inside the group, and the group whole inside the window.
+            EXPECT_GT(button->y(), previous_top) << year;
+            previous_top = button->y();
+            EXPECT_TRUE(inside_group.contains(button->geometry())) << year;
+            EXPECT_TRUE(button->isVisible()) << year;
+        }
+        EXPECT_TRUE(window.rect().contains(group->geometry()));
+        EXPECT_TRUE(window.rect().contains(window.ui->工具配置保存按钮->geometry()));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, LaterYearsTest,
+    ::testing::Values(LaterYearsCase{"this_year_2026", 2026, "2026", 2027},
+                      LaterYearsCase{"next_year_2027", 2026, "2027", 2027},
+                      LaterYearsCase{"template_year_in_2026", 2026, "2012", 2027},
+                      LaterYearsCase{"in_2021_the_template_alone", 2021, "2021", 2022},
+                      LaterYearsCase{"in_2022_one_more", 2022, "2022", 2023}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolConfigTest, ALaterYearIsSavedAndTheWindowCloses)
+{
+    prepare({.working_year = QStringLiteral("2022")});
+    script.now = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+    MainWindow* main = open_window();
+    ASSERT_NE(main, nullptr);
+    const bool still_open = run_window([&](ToolConfigWindow& window) {
+        auto* year = window.findChild<QRadioButton*>(QStringLiteral("配置2026单选框"));
+        ASSERT_NE(year, nullptr);
+        QTest::mouseClick(year, Qt::LeftButton);
+        QTest::mouseClick(window.ui->工具配置保存按钮, Qt::LeftButton);
+    });
+    EXPECT_FALSE(still_open);
+    EXPECT_EQ(setting("year"), QStringLiteral("2026"));
+    EXPECT_EQ(working_year, QStringLiteral("2026"));
+    EXPECT_EQ(main->ui->销售记录组合框->itemText(1), QStringLiteral("2026年1月"));
+    // Opened again, the window shows the year just saved.
+    run_window([](ToolConfigWindow& window) {
+        auto* year = window.findChild<QRadioButton*>(QStringLiteral("配置2026单选框"));
+        ASSERT_NE(year, nullptr);
+        EXPECT_TRUE(year->isChecked());
+    });
+}
+
 class YearOutsideTheChoices : public ToolConfigTest,
                               public ::testing::WithParamInterface<const char*> {};
 
@@ -127,6 +215,7 @@ TEST_P(YearOutsideTheChoices, KeepsTheYearSavesTheRestAndStaysOpen)
 {
     const QString year = QString::fromUtf8(GetParam());
     prepare({.working_year = year});
+    script.now = QDateTime(QDate(2026, 5, 10), QTime(9, 0));  // the choices end in 2027
     bool any_year_checked = true;
     const bool still_open = run_window([&](ToolConfigWindow& window) {
         any_year_checked = false;
@@ -143,7 +232,7 @@ TEST_P(YearOutsideTheChoices, KeepsTheYearSavesTheRestAndStaysOpen)
     EXPECT_EQ(script.shown_messages[0].text, saved_message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, YearOutsideTheChoices, ::testing::Values("2010", "2023", ""),
+INSTANTIATE_TEST_SUITE_P(Tools, YearOutsideTheChoices, ::testing::Values("2010", "2028", ""),
                          [](const auto& info) {
                              return *info.param ? std::string(info.param) : std::string("none");
                          });
@@ -160,6 +249,111 @@ TEST_F(ToolConfigTest, SkinIsWrittenButAppliedOnlyAtTheNextStart)
     EXPECT_EQ(setting("style"), QStringLiteral("4"));
     EXPECT_EQ(QApplication::palette(), before);
     EXPECT_EQ(qApp->styleSheet(), sheet_before);
+}
+
+// ---- The skin ("传统QQ皮肤") keeps every control readable ----
+
+// Lightness (0-255) of a widget's pixel as it shows inside its window.
+int lightness_at(QWidget* widget, const QPoint& point)
+{
+    QWidget* window = widget->window();
+    const QImage shown = window->grab().toImage();
+    return shown.pixelColor(widget->mapTo(window, point)).lightness();
+}
+
+// The lightest pixel of a rectangle of a widget as it shows inside its window.
+int lightest_in(QWidget* widget, const QRect& rect)
+{
+    QWidget* window = widget->window();
+    const QImage shown = window->grab().toImage();
+    int lightest = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            lightest = std::max(lightest,
+                                shown.pixelColor(widget->mapTo(window, QPoint(x, y))).lightness());
+    return lightest;
+}
+
+// The columns of a rendered widget that hold caption pixels: near white on the skin's buttons.
+std::pair<int, int> light_columns(QWidget* widget, int from_row)
+{
+    const QImage image = widget->grab().toImage();
+    int first = image.width();
+    int last = -1;
+    for (int y = from_row; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() > 215) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+class SkinTest : public ToolConfigTest {
+protected:
+    void SetUp() override
+    {
+        ToolConfigTest::SetUp();
+        ASSERT_TRUE(platform::apply_skin_file(QStringLiteral(":/skin/skinh.she")));
+    }
+    void TearDown() override
+    {
+        qApp->setStyleSheet(QString());
+        ToolConfigTest::TearDown();
+    }
+};
+
+TEST_F(SkinTest, UntickedRadioButtonsAndCheckBoxesShowTheirBox)
+{
+    prepare();
+    run_window([](ToolConfigWindow& window) {
+        window.ui->配置2012单选框->setChecked(true);
+        for (QRadioButton* button : window.findChildren<QRadioButton*>()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QRect box =
+                button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+            // Dark window, light box: the box stands out whether ticked or not.
+            EXPECT_LT(lightness_at(button->parentWidget(), QPoint(3, 3) + QPoint(0, 20)), 110);
+            EXPECT_GT(lightest_in(button, box), 200) << button->objectName().toStdString();
+        }
+    });
+    QDialog dialog;
+    QCheckBox remember(QStringLiteral("记住密码"), &dialog);
+    remember.setGeometry(10, 10, 88, 19);
+    dialog.resize(120, 40);
+    dialog.show();
+    QStyleOptionButton option;
+    option.initFrom(&remember);
+    const QRect box =
+        remember.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &remember);
+    EXPECT_LT(lightness_at(&dialog, QPoint(110, 35)), 110);
+    EXPECT_GT(lightest_in(&remember, box), 200);
+}
+
+TEST_F(SkinTest, ToolbarCaptionsAreLightAndTheTrayCaptionIsWhole)
+{
+    MainWindow* main = open();
+    ASSERT_NE(main, nullptr);
+    const QList<QToolButton*> buttons = main->ui->工具条1->findChildren<QToolButton*>();
+    int captions = 0;
+    for (QToolButton* button : buttons) {
+        if (button->text().isEmpty() || !button->isVisible())
+            continue;
+        ++captions;
+        // The caption is under the icon: light pixels there, on the dark bar.
+        const auto [first, last] = light_columns(button, button->height() * 2 / 3);
+        EXPECT_GT(last - first, button->fontMetrics().horizontalAdvance(button->text()) / 2)
+            << button->text().toStdString();
+    }
+    EXPECT_EQ(captions, 9);
+
+    QPushButton* tray = main->ui->托盘按钮;
+    const auto [first, last] = light_columns(tray, 0);
+    const int caption = tray->fontMetrics().horizontalAdvance(tray->text());
+    EXPECT_GE(last - first + 1, caption - 3) << "the caption is cut";
+    EXPECT_GT(first, 0);
+    EXPECT_LT(last, tray->width() - 1);
 }
 
 TEST_F(ToolConfigTest, AFailedSettingsWriteIsReported)

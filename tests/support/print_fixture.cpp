@@ -6,6 +6,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 
 namespace fixtally::test {
 
@@ -13,13 +14,18 @@ std::function<void(QDialog*)> print_preview_to_pdf(const QString& pdf_path, Prev
 {
     return [pdf_path, record](QDialog* dialog) {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
-        ASSERT_NE(preview, nullptr) << "not a print preview: " << dialog->objectName().toStdString();
+        ASSERT_NE(preview, nullptr)
+            << "not a print preview: " << dialog->objectName().toStdString();
         auto* pages = preview->findChild<QPrintPreviewWidget*>();
         ASSERT_NE(pages, nullptr);
         if (record) {
             record->pages = pages->pageCount();
             record->landscape = pages->orientation() == QPageLayout::Landscape;
             record->caption = preview->windowTitle();
+            record->size = preview->size();
+            record->available = preview->screen()->availableGeometry();
+            record->fits_width = pages->zoomMode() == QPrintPreviewWidget::FitToWidth;
+            record->zoom = pages->zoomFactor();
         }
         QPrinter* printer = preview->printer();
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -36,18 +42,7 @@ QStringList pdf_pages(const QString& pdf_path)
                      pdf_path, QStringLiteral("-")});
     if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
         return {};
-    QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    // The CJK fonts share a glyph between a radical and its ideograph, and the PDF's text map
-    // names the radical: the Kangxi radicals decompose to their ideographs, the few supplement
-    // radicals of the texts the tests print are mapped here. Other characters (full-width
-    // colons) stay as they are.
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QString ideograph = text[at].decomposition();
-        if (text[at].unicode() >= 0x2F00 && text[at].unicode() <= 0x2FDF && ideograph.size() == 1)
-            text[at] = ideograph[0];
-    }
-    text.replace(QChar(0x2ED3), QChar(0x957F));  // 长
-    text.replace(QChar(0x2EDA), QChar(0x9875));  // 页
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     QStringList pages = text.split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();

@@ -1,4 +1,6 @@
 #pragma once
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,6 +14,10 @@ struct PreviewRecord {
     int pages = 0;
     bool landscape = false;
     QString caption;
+    QSize size;       // the preview window as it opened
+    QRect available;  // the free area of its screen
+    bool fits_width = false;
+    double zoom = 0;  // 1 is the page at its real size
 };
 
 // A modal driver for the print preview dialog: records what it shows, then presses its print
@@ -19,8 +25,8 @@ struct PreviewRecord {
 std::function<void(QDialog*)> print_preview_to_pdf(const QString& pdf_path,
                                                    PreviewRecord* record = nullptr);
 
-// The text of each page of a PDF file, as pdftotext lays it out (empty when it cannot be read),
-// with the ideographs that the fonts' shared glyphs turn into radicals given back.
+// The text of each page of a PDF file, exactly as pdftotext lays it out (empty when it cannot be
+// read).
 QStringList pdf_pages(const QString& pdf_path);
 
 }  // namespace fixtally::test
