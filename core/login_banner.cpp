@@ -4,13 +4,17 @@
 #include "core/look_and_banner.h"
 #include "core/maker_hosts.h"
 #include "core/settings.h"
+#include "platform/background_work.h"
 #include "platform/ini_profile.h"
+#include "platform/jpeg_image.h"
 #include "platform/network.h"
 #include "platform/private_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
+#include <QLabel>
+#include <algorithm>
+#include <functional>
 
 namespace fixtally {
 
@@ -19,60 +23,152 @@ namespace {
 constexpr int ping_limit_ms = 3000;
 // A banner is a small picture; anything larger is refused rather than kept.
 constexpr qint64 max_picture_bytes = 4 * 1024 * 1024;
+// The announcement is a few lines.
+constexpr qint64 max_announcement_bytes = 64 * 1024;
 const QString banner_path = QStringLiteral("/updater/downjpg/");
 
-QString picture_file(const QString& name)
+// Short limits: the login window does not wait for them, but a later login window may start
+// another refresh, and the end of the program should not find one still running.
+const platform::FetchLimits announcement_limits{
+    .max_bytes = max_announcement_bytes, .connect_seconds = 5, .total_seconds = 10};
+const platform::FetchLimits picture_limits{
+    .max_bytes = max_picture_bytes, .connect_seconds = 5, .total_seconds = 30};
+
+// What the worker needs, read from the settings on the window's thread before it starts.
+struct BannerPlan {
+    QString folder;           // the program folder
+    QString web_host;         // pinged before the update host is asked
+    QString update_base_url;  // "http://host/updater/downjpg/"; empty without an update host
+    QString cached_name;      // the "downjpg" setting
+};
+
+// The worker's results, each handed to the window's thread.
+struct BannerSteps {
+    std::function<void(const QImage&)> show;
+    std::function<void(const QString& name, const QString& link)> announce;
+};
+
+QString picture_file(const QString& folder, const QString& name)
 {
-    return program_folder + QStringLiteral("img/") + name + QStringLiteral(".jpg");
+    return folder + QStringLiteral("img/") + name + QStringLiteral(".jpg");
 }
 
-// A failed download writes nothing: the next login asks for the picture again.
-void download_picture(const QString& name)
+QImage read_picture(const QString& file)
 {
-    const QByteArray bytes =
-        platform::http_get(update_host_url(banner_path + name + QStringLiteral(".jpg")),
-                           max_picture_bytes);
-    if (!bytes.isEmpty())
-        platform::replace_file(picture_file(name), bytes);
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > max_picture_bytes)
+        return {};
+    return platform::decode_jpeg(in.read(max_picture_bytes));
+}
+
+platform::FetchLimits with_stop(platform::FetchLimits limits, const std::atomic_bool& stop)
+{
+    limits.stop = &stop;
+    return limits;
+}
+
+// Runs on the worker thread: network, decoding and the files of the banner folder and
+// "down.ini", which only the banner writes. Settings and widgets are left to the steps.
+void fetch_banner(const BannerPlan& plan, const std::atomic_bool& stop, const BannerSteps& steps)
+{
+    steps.show(read_picture(picture_file(plan.folder, plan.cached_name)));
+    if (plan.update_base_url.isEmpty() || stop)
+        return;
+    if (platform::ping(platform::resolve_host(plan.web_host), ping_limit_ms) == -1 || stop)
+        return;
+
+    const QByteArray text = platform::http_get(plan.update_base_url + QStringLiteral("down.txt"),
+                                               with_stop(announcement_limits, stop));
+    if (stop)
+        return;
+    // A failed (or oversized) announcement leaves an empty "down.ini": nothing is announced.
+    const QString announcement = plan.folder + QStringLiteral("down.ini");
+    platform::replace_file(announcement, text);
+    const QString announced =
+        platform::read_profile(announcement, QStringLiteral("down"), QStringLiteral("downfile"));
+    if (announced.isEmpty() || !is_safe_banner_name(announced))
+        return;
+
+    const QString file = picture_file(plan.folder, announced);
+    if (announced != plan.cached_name)
+        steps.announce(announced, platform::read_profile(announcement, QStringLiteral("down"),
+                                                         QStringLiteral("URL")));
+    else if (QFile::exists(file))
+        return;  // already shown
+
+    // Kept and shown only when it decodes: a failed or broken download writes nothing, so the
+    // next login asks again, and the picture shown meanwhile stays.
+    const QByteArray bytes = platform::http_get(
+        plan.update_base_url + announced + QStringLiteral(".jpg"), with_stop(picture_limits, stop));
+    const QImage image = platform::decode_jpeg(bytes);
+    if (image.isNull() || stop)
+        return;
+    platform::replace_file(file, bytes);
+    steps.show(image);
 }
 
 }  // namespace
 
 bool is_safe_banner_name(const QString& name)
 {
-    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    return allowed.match(name).hasMatch();
+    // Checked on the worker thread: plain comparisons, no shared pattern object.
+    return !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+               u == u'_' || u == u'-';
+    });
 }
 
-void refresh_login_banner(QLabel* picture_box)
+BannerRefresh::BannerRefresh(QLabel* picture_box) : QObject(picture_box), picture_box_(picture_box)
 {
+    // The template's picture never stays; the cached one follows once it is decoded.
+    picture_box_->clear();
     QDir().mkpath(program_folder + QStringLiteral("img"));
-    const QString address = platform::resolve_host(maker_web_host());
-    const QString cached_name = read_setting(QStringLiteral("downjpg"));
     banner_link_url = read_setting(QStringLiteral("URL"));
-    const auto show_cached = [&] { show_banner_file(picture_box, picture_file(cached_name)); };
+    const BannerPlan plan{.folder = program_folder,
+                          .web_host = maker_web_host(),
+                          .update_base_url = update_host_url(banner_path),
+                          .cached_name = read_setting(QStringLiteral("downjpg"))};
+    job_ = std::make_unique<platform::BackgroundJob>(
+        this,
+        [this, plan](const std::atomic_bool& stop, const platform::BackgroundJob::Post& post) {
+            const BannerSteps steps{
+                .show = [this, &post](
+                            const QImage& image) { post([this, image] { show_picture(image); }); },
+                .announce =
+                    [this, &post](const QString& name, const QString& link) {
+                        post([this, name, link] { announce(name, link); });
+                    }};
+            fetch_banner(plan, stop, steps);
+            post([this] { finish(); });
+        });
+}
 
-    if (update_host().isEmpty() || platform::ping(address, ping_limit_ms) == -1)
-        return show_cached();
+BannerRefresh::~BannerRefresh() = default;
 
-    const QString announcement = program_folder + QStringLiteral("down.ini");
-    platform::replace_file(announcement,
-                     platform::http_get(update_host_url(banner_path + QStringLiteral("down.txt"))));
-    const QString announced =
-        platform::read_profile(announcement, QStringLiteral("down"), QStringLiteral("downfile"));
-    if (announced.isEmpty() || !is_safe_banner_name(announced))
-        return show_cached();
+void BannerRefresh::show_picture(const QImage& image)
+{
+    show_banner_picture(picture_box_, image);
+}
 
-    if (announced != cached_name) {
-        banner_link_url =
-            platform::read_profile(announcement, QStringLiteral("down"), QStringLiteral("URL"));
-        write_setting(QStringLiteral("downjpg"), announced);
-        write_setting(QStringLiteral("URL"), banner_link_url);
-        download_picture(announced);
-    } else if (!QFile::exists(picture_file(announced))) {
-        download_picture(announced);
-    }
-    show_banner_file(picture_box, picture_file(announced));
+void BannerRefresh::announce(const QString& name, const QString& link)
+{
+    banner_link_url = link;
+    write_setting(QStringLiteral("downjpg"), name);
+    write_setting(QStringLiteral("URL"), link);
+}
+
+void BannerRefresh::finish()
+{
+    finished_ = true;
+    emit done();
+}
+
+BannerRefresh* refresh_login_banner(QLabel* picture_box)
+{
+    // One refresh per picture box: an older one's results are no longer wanted.
+    delete picture_box->findChild<BannerRefresh*>(QString(), Qt::FindDirectChildrenOnly);
+    return new BannerRefresh(picture_box);
 }
 
 }  // namespace fixtally

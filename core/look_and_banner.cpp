@@ -4,12 +4,10 @@
 #include "core/login_banner.h"
 #include "core/maker_hosts.h"
 #include "core/settings.h"
-#include "platform/jpeg_image.h"
 #include "platform/process.h"
 #include "platform/visual_style.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPixmap>
 
@@ -34,11 +32,8 @@ void apply_style(const QString& style)
 
 }  // namespace
 
-void show_banner_file(QLabel* picture_box, const QString& file)
+void show_banner_picture(QLabel* picture_box, const QImage& image)
 {
-    QFile in(file);
-    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    const QImage image = platform::decode_jpeg(bytes);
     if (image.isNull())
         picture_box->clear();
     else

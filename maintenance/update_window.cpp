@@ -27,29 +27,34 @@ namespace fixtally {
 
 namespace {
 
-enum Outcome : int { package_ready, download_failed, download_stopped };
+enum Outcome : int { package_ready, download_failed };
 
 const QString package_path = QStringLiteral("/updater/gavrent/kelvorath.rar");
 constexpr qint64 max_signature_bytes = 1024;
+constexpr qint64 megabyte = 1024 * 1024;
+constexpr qint64 default_max_package_megabytes = 512;
+// Larger settings are taken for typing errors; the default is safer than no cap.
+constexpr qint64 largest_max_package_megabytes = qint64(1) << 40;
+
+// A transfer that was broken off or stopped can go on from what it wrote; one that never
+// reached the host left the file as it was. Every other failure removes the partial file.
+bool leaves_resumable_part(platform::DownloadResult result)
+{
+    using platform::DownloadResult;
+    return result == DownloadResult::stopped || result == DownloadResult::read_error ||
+           result == DownloadResult::no_connection;
+}
 
 QString kilobytes(qint64 bytes)
 {
     return platform::number_to_text(qRound64(double(bytes) / 1024.0 * 100.0) / 100.0);
 }
 
-// A package downloaded but not trusted is removed, never started.
-bool keep_verified(const QString& partial, const QByteArray& signature, const QByteArray& key)
-{
-    if (platform::verify_file_signature(partial, signature, key))
-        return true;
-    QFile::remove(partial);
-    return false;
-}
-
 bool move_into_place(const QString& partial, const QString& target)
 {
     QFile::remove(target);
-    if (!QFile::rename(partial, target) && !(QFile::copy(partial, target) && QFile::remove(partial)))
+    if (!QFile::rename(partial, target) &&
+        !(QFile::copy(partial, target) && QFile::remove(partial)))
         return false;
     QFile file(target);
     return file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
@@ -67,6 +72,42 @@ QString update_target_file()
     static const QRegularExpression not_version(QStringLiteral("[^0-9.]"));
     const QString version = read_setting(QStringLiteral("ver")).remove(not_version);
     return program_folder + QStringLiteral("Fixtally ") + version + QStringLiteral(".run");
+}
+
+qint64 update_max_package_bytes()
+{
+    bool ok = false;
+    const qint64 megabytes =
+        read_setting(QStringLiteral("UpdateMaxSize")).trimmed().toLongLong(&ok);
+    return ok && megabytes > 0 && megabytes <= largest_max_package_megabytes
+               ? megabytes * megabyte
+               : default_max_package_megabytes * megabyte;
+}
+
+QString download_failure_text(platform::DownloadResult result)
+{
+    using platform::DownloadResult;
+    switch (result) {
+        case DownloadResult::complete:
+        case DownloadResult::stopped:
+            return {};
+        case DownloadResult::no_session:
+            return QStringLiteral("Internet连接错误!");
+        case DownloadResult::write_error:
+            return QStringLiteral("不能打开本地的文件!");
+        case DownloadResult::read_error:
+            return QStringLiteral("读文件出错!");
+        case DownloadResult::too_large:
+            return QStringLiteral(
+                "升级文件超过允许的大小（config.ini 的 UpdateMaxSize），已删除。");
+        case DownloadResult::no_space:
+            return QStringLiteral("磁盘空间不足，不能下载升级文件！");
+        case DownloadResult::restart_needed:
+        case DownloadResult::no_connection:
+        case DownloadResult::http_error:
+            break;
+    }
+    return QStringLiteral("不能打开该URL!");
 }
 
 QString update_progress_text(qint64 total, qint64 position)
@@ -91,8 +132,7 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     connect(ui->按钮2, &QPushButton::clicked, this, &UpdateWindow::cancel_button_clicked);
     connect(this, &UpdateWindow::progress_changed, this, &UpdateWindow::show_progress,
             Qt::QueuedConnection);
-    connect(this, &UpdateWindow::download_ended, this, &UpdateWindow::finish,
-            Qt::QueuedConnection);
+    connect(this, &UpdateWindow::download_ended, this, &UpdateWindow::finish, Qt::QueuedConnection);
 }
 
 UpdateWindow::~UpdateWindow()
@@ -143,14 +183,19 @@ void UpdateWindow::start_button_clicked()
     }
     delete worker_;
     stop_ = false;
-    worker_ = QThread::create([this, url, target = target_] { run_download(url, target); });
+    worker_ =
+        QThread::create([this, url, target = target_, max_bytes = update_max_package_bytes()] {
+            run_download(url, target, max_bytes);
+        });
     worker_->start();
 }
 
 void UpdateWindow::cancel_button_clicked()
 {
-    stop_worker();
+    // The window goes at once; the worker sees the flag at its next step and starts nothing.
+    stop_ = true;
     reject();
+    stop_worker();
 }
 
 int UpdateWindow::ask_on_window_thread(const QString& text, const QString& title, int flags)
@@ -162,13 +207,15 @@ int UpdateWindow::ask_on_window_thread(const QString& text, const QString& title
     return answer;
 }
 
-void UpdateWindow::run_download(const QString& url, const QString& target)
+void UpdateWindow::run_download(const QString& url, const QString& target, qint64 max_bytes)
 {
     const QString partial = target + QStringLiteral(".tmp");
     platform::DownloadRequest request{
         .url = url,
-        .progress = [this](qint64 total, qint64 position) { emit progress_changed(total, position); },
-        .stop = &stop_};
+        .progress = [this](qint64 total,
+                           qint64 position) { emit progress_changed(total, position); },
+        .stop = &stop_,
+        .max_bytes = max_bytes};
     if (QFile::exists(partial) &&
         ask_on_window_thread(QStringLiteral("升级文件已存在，是否断点续传？"),
                              QStringLiteral("升级程序小提示："),
@@ -177,34 +224,29 @@ void UpdateWindow::run_download(const QString& url, const QString& target)
 
     auto result = platform::download_to_file(request, partial);
     if (result == platform::DownloadResult::restart_needed) {
-        // The server sent the whole file instead of the rest: start over.
+        // The server sent the whole file instead of the rest, or had no rest: start over.
         request.offset = 0;
         result = platform::download_to_file(request, partial);
     }
 
-    QString failure;
-    switch (result) {
-    case platform::DownloadResult::complete:
-        break;
-    case platform::DownloadResult::stopped:
-        emit download_ended(download_stopped);
+    // After 取消 nothing more happens: no signature, no message, nothing moved or started;
+    // what has arrived stays for a resume.
+    if (stop_)
         return;
-    case platform::DownloadResult::write_error:
-        failure = QStringLiteral("不能打开本地的文件!");
-        break;
-    case platform::DownloadResult::read_error:
-        failure = QStringLiteral("读文件出错!");
-        break;
-    default:
-        failure = QStringLiteral("不能打开该URL!");
-        break;
+    QString failure = download_failure_text(result);
+    if (failure.isEmpty()) {
+        const QByteArray signature = platform::http_get(
+            url + QStringLiteral(".sig"), {.max_bytes = max_signature_bytes, .stop = &stop_});
+        if (stop_)
+            return;
+        // A package downloaded but not trusted is removed, never started.
+        if (!platform::verify_file_signature(partial, signature, public_key))
+            failure = QStringLiteral("升级文件校验失败，已删除，请重新升级！");
+        else if (!move_into_place(partial, target))
+            failure = QStringLiteral("不能打开本地的文件!");
     }
-    if (failure.isEmpty() &&
-        !keep_verified(partial, platform::http_get(url + QStringLiteral(".sig"), max_signature_bytes),
-                       public_key))
-        failure = QStringLiteral("升级文件校验失败，已删除，请重新升级！");
-    if (failure.isEmpty() && !move_into_place(partial, target))
-        failure = QStringLiteral("不能打开本地的文件!");
+    if (!failure.isEmpty() && !leaves_resumable_part(result))
+        QFile::remove(partial);
 
     if (!failure.isEmpty())
         ask_on_window_thread(failure, QString(), platform::MB_OK);
@@ -221,7 +263,8 @@ void UpdateWindow::show_progress(qint64 total, qint64 position)
 
 void UpdateWindow::finish(int outcome)
 {
-    if (outcome != package_ready)
+    // 取消 may have come between the worker's last look at the flag and this.
+    if (outcome != package_ready || stop_)
         return;  // the window stays open, ready for another try
     platform::start_program(target_);
     accept();

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/network.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <atomic>
@@ -35,7 +37,7 @@ signals:
     void download_ended(int outcome);
 
 private:
-    void run_download(const QString& url, const QString& target);
+    void run_download(const QString& url, const QString& target, qint64 max_bytes);
     int ask_on_window_thread(const QString& text, const QString& title, int flags);
     void show_progress(qint64 total, qint64 position);
     void finish(int outcome);
@@ -50,6 +52,11 @@ private:
 // program folder (the version keeps its digits and dots only).
 QString update_package_url();
 QString update_target_file();
+// The largest package the download accepts: the setting "UpdateMaxSize" in megabytes, 512 when
+// it is missing or not a sensible number.
+qint64 update_max_package_bytes();
+// The message for a download's result; empty when it completed or was stopped by 取消.
+QString download_failure_text(platform::DownloadResult result);
 // "  文件大小:12.5KB  已下载:3KB  " and the bar position (hundredths of a percent).
 QString update_progress_text(qint64 total, qint64 position);
 int update_bar_position(qint64 total, qint64 position);

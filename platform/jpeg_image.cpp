@@ -22,6 +22,14 @@ struct ErrorManager {
 
 void stay_silent(j_common_ptr) {}
 
+// libjpeg calls this before each step of reading the input, so at least once per scan.
+void limit_scans(j_common_ptr info)
+{
+    if (info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > max_jpeg_scans)
+        jump_back(info);
+}
+
 // Only plain C objects live in this frame between setjmp and longjmp; `image` belongs to the
 // caller, so the jump skips no destructor.
 bool decode_into(const QByteArray& bytes, QImage& image)
@@ -31,11 +39,14 @@ bool decode_into(const QByteArray& bytes, QImage& image)
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = jump_back;
     errors.base.output_message = stay_silent;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = limit_scans;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);

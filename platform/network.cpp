@@ -1,7 +1,5 @@
 #include "platform/network.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netdb.h>
@@ -10,6 +8,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <cstring>
 #include <mutex>
 
@@ -58,6 +60,24 @@ struct Curl {
     }
 };
 
+bool stop_set(const std::atomic_bool* stop)
+{
+    return stop && stop->load();
+}
+
+// Called by curl while waiting as well as between blocks: a non-zero answer ends the transfer.
+int check_stop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return stop_set(static_cast<const std::atomic_bool*>(stop)) ? 1 : 0;
+}
+
+void watch_stop(CURL* handle, const std::atomic_bool* stop)
+{
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, check_stop);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, stop);
+}
+
 struct Body {
     QByteArray bytes;
     qint64 max_bytes = 0;
@@ -75,12 +95,10 @@ size_t append_to_body(char* data, size_t size, size_t count, void* target)
 quint16 icmp_checksum(const unsigned char* data, size_t length)
 {
     quint32 sum = 0;
-    for (size_t i = 0; i + 1 < length; i += 2)
-        sum += quint32(data[i] << 8 | data[i + 1]);
+    for (size_t i = 0; i + 1 < length; i += 2) sum += quint32(data[i] << 8 | data[i + 1]);
     if (length % 2)
         sum += quint32(data[length - 1] << 8);
-    while (sum >> 16)
-        sum = (sum & 0xffff) + (sum >> 16);
+    while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
     return quint16(~sum);
 }
 
@@ -119,7 +137,8 @@ int ping(const QString& address, int limit_ms)
 {
     sockaddr_in target{};
     target.sin_family = AF_INET;
-    if (address.isEmpty() || inet_pton(AF_INET, address.toLatin1().constData(), &target.sin_addr) != 1)
+    if (address.isEmpty() ||
+        inet_pton(AF_INET, address.toLatin1().constData(), &target.sin_addr) != 1)
         return -1;
     bool raw = false;
     const int fd = open_icmp_socket(raw);
@@ -163,15 +182,19 @@ int ping(const QString& address, int limit_ms)
     return answer;
 }
 
-QByteArray http_get(const QString& url, qint64 max_bytes)
+QByteArray http_get(const QString& url, const FetchLimits& limits)
 {
     Curl curl(url);
     if (!curl.handle)
         return {};
-    Body body{.bytes = {}, .max_bytes = max_bytes};
+    Body body{.bytes = {}, .max_bytes = limits.max_bytes};
     curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, append_to_body);
     curl_easy_setopt(curl.handle, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl.handle, CURLOPT_TIMEOUT, 120L);
+    // A declared length over the cap is refused before any of the body is read.
+    curl_easy_setopt(curl.handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.max_bytes));
+    curl_easy_setopt(curl.handle, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
+    curl_easy_setopt(curl.handle, CURLOPT_TIMEOUT, limits.total_seconds);
+    watch_stop(curl.handle, limits.stop);
     if (curl_easy_perform(curl.handle) != CURLE_OK || curl.status() / 100 != 2)
         return {};
     return body.bytes;
@@ -195,6 +218,11 @@ bool begin_body(Transfer& transfer)
 {
     const long status = transfer.curl->status();
     const bool resuming = transfer.request->offset > 0;
+    // 416: nothing lies past the offset, so the file we have is whole or not this package's.
+    if (resuming && status == 416) {
+        transfer.refusal = DownloadResult::restart_needed;
+        return false;
+    }
     if (status / 100 != 2) {
         transfer.refusal = DownloadResult::http_error;
         return false;
@@ -203,15 +231,25 @@ bool begin_body(Transfer& transfer)
         transfer.refusal = DownloadResult::restart_needed;
         return false;
     }
-    const QIODevice::OpenMode mode =
-        resuming ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+    curl_off_t length = -1;
+    curl_easy_getinfo(transfer.curl->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    transfer.total = length > 0 ? qint64(length) : 0;
+    if (transfer.total > transfer.request->max_bytes - transfer.request->offset) {
+        transfer.refusal = DownloadResult::too_large;
+        return false;
+    }
+    // The folder's free space, before the file is touched (a fresh start would clear it).
+    const QStorageInfo disk(QFileInfo(transfer.file.fileName()).absolutePath());
+    if (disk.isValid() && transfer.total > disk.bytesAvailable()) {
+        transfer.refusal = DownloadResult::no_space;
+        return false;
+    }
+    const QIODevice::OpenMode mode = resuming ? QIODevice::WriteOnly | QIODevice::Append
+                                              : QIODevice::WriteOnly | QIODevice::Truncate;
     if (!transfer.file.open(mode)) {
         transfer.refusal = DownloadResult::write_error;
         return false;
     }
-    curl_off_t length = -1;
-    curl_easy_getinfo(transfer.curl->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    transfer.total = length > 0 ? qint64(length) : 0;
     transfer.started = true;
     return true;
 }
@@ -220,12 +258,17 @@ size_t write_block(char* data, size_t size, size_t count, void* target)
 {
     auto& transfer = *static_cast<Transfer*>(target);
     const size_t bytes = size * count;
-    if (transfer.request->stop && transfer.request->stop->load()) {
+    if (stop_set(transfer.request->stop)) {
         transfer.refusal = DownloadResult::stopped;
         return 0;
     }
     if (!transfer.started && !begin_body(transfer))
         return 0;
+    // Without a declared length (or with a false one) the cap holds block by block.
+    if (transfer.position + qint64(bytes) > transfer.request->max_bytes) {
+        transfer.refusal = DownloadResult::too_large;
+        return 0;
+    }
     if (transfer.file.write(data, qint64(bytes)) != qint64(bytes) || !transfer.file.flush()) {
         transfer.refusal = DownloadResult::write_error;
         return 0;
@@ -236,19 +279,13 @@ size_t write_block(char* data, size_t size, size_t count, void* target)
     return bytes;
 }
 
-int check_stop(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    const auto& transfer = *static_cast<Transfer*>(target);
-    return transfer.request->stop && transfer.request->stop->load() ? 1 : 0;
-}
-
 }  // namespace
 
 DownloadResult download_to_file(const DownloadRequest& request, const QString& file_path)
 {
     Curl curl(request.url);
     if (!curl.handle)
-        return DownloadResult::no_connection;
+        return DownloadResult::no_session;
     Transfer transfer;
     transfer.request = &request;
     transfer.curl = &curl;
@@ -259,9 +296,7 @@ DownloadResult download_to_file(const DownloadRequest& request, const QString& f
         curl_easy_setopt(curl.handle, CURLOPT_RANGE, range.constData());
     curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, write_block);
     curl_easy_setopt(curl.handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl.handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl.handle, CURLOPT_XFERINFOFUNCTION, check_stop);
-    curl_easy_setopt(curl.handle, CURLOPT_XFERINFODATA, &transfer);
+    watch_stop(curl.handle, request.stop);
 
     const CURLcode code = curl_easy_perform(curl.handle);
     if (transfer.refusal != DownloadResult::complete)

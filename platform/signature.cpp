@@ -1,7 +1,7 @@
 #include "platform/signature.h"
 
-#include <QFile>
 #include <sodium.h>
+#include <QFile>
 
 namespace platform {
 
@@ -14,12 +14,20 @@ bool verify_file_signature(const QString& file, const QByteArray& signature,
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = in.readAll();
-    return crypto_sign_verify_detached(
-               reinterpret_cast<const unsigned char*>(signature.constData()),
-               reinterpret_cast<const unsigned char*>(bytes.constData()),
-               static_cast<unsigned long long>(bytes.size()),
-               reinterpret_cast<const unsigned char*>(public_key.constData())) == 0;
+    // The signature covers the whole file in one message. Mapped read-only, the file is read
+    // through the page cache, so the program's own memory stays small however large it is.
+    const qint64 size = in.size();
+    uchar* mapped = size > 0 ? in.map(0, size) : nullptr;  // an empty file cannot be mapped
+    if (size > 0 && !mapped)
+        return false;
+    static const unsigned char empty = 0;
+    const bool valid = crypto_sign_verify_detached(
+                           reinterpret_cast<const unsigned char*>(signature.constData()),
+                           mapped ? mapped : &empty, static_cast<unsigned long long>(size),
+                           reinterpret_cast<const unsigned char*>(public_key.constData())) == 0;
+    if (mapped)
+        in.unmap(mapped);
+    return valid;
 }
 
 }  // namespace platform

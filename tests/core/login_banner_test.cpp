@@ -1,21 +1,26 @@
-#include "core/globals.h"
 #include "core/login_banner.h"
+#include "core/globals.h"
 #include "core/look_and_banner.h"
 #include "core/settings.h"
+#include "support/jpeg_scans.h"
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
-#include <gtest/gtest.h>
+#include <QSignalSpy>
 #include <atomic>
+#include <functional>
 
 using namespace fixtally;
 using fixtally::test::LoopbackServer;
 using fixtally::test::ProgramFolder;
+using fixtally::test::progressive_jpeg_with_scans;
 
 namespace {
 
@@ -36,6 +41,23 @@ QByteArray file_bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Starts the refresh and lets the events run until it has ended (bounded).
+void refresh_and_wait(QLabel& box)
+{
+    BannerRefresh* refresh = refresh_login_banner(&box);
+    QSignalSpy done(refresh, &BannerRefresh::done);
+    if (!refresh->finished())
+        done.wait(20000);
+    ASSERT_TRUE(refresh->finished());
+}
+
+using Serve = std::function<void(httplib::Response&)>;
+
+Serve stream(const fixtally::test::StreamedBody& body)
+{
+    return [body](httplib::Response& response) { fixtally::test::send_body(response, body); };
+}
+
 // The update host: the announcement and pictures; counts what was asked for.
 class BannerTest : public ::testing::Test {
 protected:
@@ -45,6 +67,8 @@ protected:
         http.server.Get("/updater/downjpg/down.txt",
                         [this](const httplib::Request&, httplib::Response& response) {
                             ++announcement_requests;
+                            if (serve_announcement)
+                                return serve_announcement(response);
                             response.set_content(announcement, "text/plain");
                         });
         http.server.Get(R"(/updater/downjpg/(\w+)\.jpg)",
@@ -54,6 +78,8 @@ protected:
                                 response.status = 404;
                                 return;
                             }
+                            if (serve_picture)
+                                return serve_picture(response);
                             response.set_content(jpeg_of_width(40), "image/jpeg");
                         });
         http.start();
@@ -75,6 +101,9 @@ protected:
     ProgramFolder folder;
     LoopbackServer http;
     std::string announcement;
+    // Set before a refresh starts, read by the server's thread.
+    Serve serve_announcement;
+    Serve serve_picture;
     std::atomic_int announcement_requests = 0;
     std::atomic_int picture_requests = 0;
     QLabel box;
@@ -84,7 +113,7 @@ TEST_F(BannerTest, NewPictureIsFetchedRememberedAndShown)
 {
     announcement = "[down]\ndownfile=spring\nURL=https://maker.example/spring\n";
     folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("old"));
-    refresh_login_banner(&box);
+    refresh_and_wait(box);
     EXPECT_EQ(read_setting(QStringLiteral("downjpg")), QStringLiteral("spring"));
     EXPECT_EQ(read_setting(QStringLiteral("URL")), QStringLiteral("https://maker.example/spring"));
     EXPECT_EQ(banner_link_url, QStringLiteral("https://maker.example/spring"));
@@ -93,7 +122,8 @@ TEST_F(BannerTest, NewPictureIsFetchedRememberedAndShown)
     EXPECT_EQ(shown_width(), 40);
 
     banner_clicked();
-    EXPECT_EQ(folder.script.opened_urls, QStringList({QStringLiteral("https://maker.example/spring")}));
+    EXPECT_EQ(folder.script.opened_urls,
+              QStringList({QStringLiteral("https://maker.example/spring")}));
 }
 
 TEST_F(BannerTest, SameNameWithFilePresentFetchesOnlyTheAnnouncement)
@@ -101,7 +131,7 @@ TEST_F(BannerTest, SameNameWithFilePresentFetchesOnlyTheAnnouncement)
     announcement = "[down]\ndownfile=spring\n";
     folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("spring"));
     cache_picture(QStringLiteral("spring"), jpeg_of_width(24));
-    refresh_login_banner(&box);
+    refresh_and_wait(box);
     EXPECT_EQ(announcement_requests, 1);
     EXPECT_EQ(picture_requests, 0);
     EXPECT_EQ(shown_width(), 24);
@@ -124,7 +154,7 @@ TEST_F(BannerTest, CachedPictureWhenNothingUsableIsAnnounced)
         SCOPED_TRACE(c.what);
         announcement = c.announcement;
         box.clear();
-        refresh_login_banner(&box);
+        refresh_and_wait(box);
         EXPECT_EQ(shown_width(), 32);
         EXPECT_EQ(read_setting(QStringLiteral("downjpg")), QStringLiteral("cached"));
     }
@@ -138,12 +168,12 @@ TEST_F(BannerTest, UnreachableOrUnsetHostsShowCachedPictureAndWriteNothing)
     for (const char* home_page : {"http://no-such-host.invalid/", ""}) {
         SCOPED_TRACE(home_page);
         folder.write_setting(QStringLiteral("HomePage"), QString::fromUtf8(home_page));
-        refresh_login_banner(&box);
+        refresh_and_wait(box);
         EXPECT_EQ(shown_width(), 32);
     }
     folder.write_setting(QStringLiteral("HomePage"), QStringLiteral("http://localhost"));
     folder.write_setting(QStringLiteral("UpdateHost"), QString());
-    refresh_login_banner(&box);
+    refresh_and_wait(box);
     EXPECT_EQ(shown_width(), 32);
     EXPECT_EQ(announcement_requests, 0);
     EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("down.ini")));
@@ -152,12 +182,12 @@ TEST_F(BannerTest, UnreachableOrUnsetHostsShowCachedPictureAndWriteNothing)
 TEST_F(BannerTest, FailedPictureDownloadKeepsSettingsButWritesNoFile)
 {
     announcement = "[down]\ndownfile=missing\nURL=http://maker.example/\n";
-    refresh_login_banner(&box);
+    refresh_and_wait(box);
     // The settings name the new picture even though its download failed...
     EXPECT_EQ(read_setting(QStringLiteral("downjpg")), QStringLiteral("missing"));
     // ...but no empty file stands in for it, so the next login asks again.
     EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("img/missing.jpg")));
-    refresh_login_banner(&box);
+    refresh_and_wait(box);
     EXPECT_EQ(picture_requests, 2);
     EXPECT_EQ(shown_width(), 0);
 }
@@ -173,6 +203,69 @@ TEST(BannerLinks, OnlyWebLinksOpen)
     banner_link_url = QStringLiteral("http://maker.example/a");
     banner_clicked();
     EXPECT_EQ(folder.script.opened_urls.size(), 1);
+}
+
+TEST_F(BannerTest, HostileAnnouncementIsNeverKept)
+{
+    struct Case {
+        const char* what;
+        Serve serve;
+    };
+    const Case cases[] = {
+        {"62 MB declared", stream({.total = 62 * 1024 * 1024, .declared = true})},
+        {"a stream without end", stream({.total = size_t(1) << 30})},
+        {"a trickle past the cap", stream({.total = 200 * 1024, .block = 512, .pause_ms = 5})},
+    };
+    folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("cached"));
+    cache_picture(QStringLiteral("cached"), jpeg_of_width(32));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serve_announcement = c.serve;
+        refresh_and_wait(box);
+        EXPECT_TRUE(QFile::exists(folder.path() + QStringLiteral("down.ini")));
+        EXPECT_EQ(QFileInfo(folder.path() + QStringLiteral("down.ini")).size(), 0);
+        EXPECT_EQ(shown_width(), 32);
+    }
+    EXPECT_EQ(picture_requests, 0);
+}
+
+TEST_F(BannerTest, HostilePictureIsNeitherKeptNorShown)
+{
+    struct Case {
+        const char* what;
+        Serve serve;
+    };
+    const std::string bomb = progressive_jpeg_with_scans(30000).toStdString();
+    const Case cases[] = {
+        {"5 MB declared", stream({.total = 5 * 1024 * 1024, .declared = true})},
+        {"5 MB streamed", stream({.total = 5 * 1024 * 1024})},
+        {"scan bomb",
+         [&bomb](httplib::Response& response) { response.set_content(bomb, "image/jpeg"); }},
+        {"not a picture",
+         [](httplib::Response& response) { response.set_content("<html>", "text/html"); }},
+    };
+    announcement = "[down]\ndownfile=fresh\nURL=http://maker.example/\n";
+    cache_picture(QStringLiteral("cached"), jpeg_of_width(32));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("cached"));
+        serve_picture = c.serve;
+        refresh_and_wait(box);
+        EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("img/fresh.jpg")));
+        // The settings name the announced picture; the cached one stays on screen.
+        EXPECT_EQ(read_setting(QStringLiteral("downjpg")), QStringLiteral("fresh"));
+        EXPECT_EQ(shown_width(), 32);
+    }
+}
+
+TEST_F(BannerTest, CachedScanBombIsRefusedAndTheBannerStaysBlank)
+{
+    folder.write_setting(QStringLiteral("HomePage"), QString());
+    folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("cached"));
+    cache_picture(QStringLiteral("cached"), progressive_jpeg_with_scans(30000).toStdString());
+    box.setPixmap(QPixmap::fromImage(QImage(10, 10, QImage::Format_RGB32)));
+    refresh_and_wait(box);
+    EXPECT_EQ(shown_width(), 0);
 }
 
 }  // namespace

@@ -1,20 +1,27 @@
-#include "core/globals.h"
 #include "core/login_window.h"
+#include "core/globals.h"
+#include "core/login_banner.h"
+#include "core/look_and_banner.h"
 #include "core/main_window.h"
+#include "core/settings.h"
 #include "core/startup.h"
 #include "core/user_store.h"
+#include "platform/background_work.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "support/loopback_server.h"
 #include "support/program_folder.h"
 #include "ui_login_window.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QTimer>
+#include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QTimer>
 
 using namespace fixtally;
 using fixtally::test::ProgramFolder;
@@ -36,6 +43,72 @@ void flush_deletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
+
+BannerRefresh* banner_of(LoginWindow* login)
+{
+    return login->ui->登陆图片框->findChild<BannerRefresh*>();
+}
+
+// Lets the events run until the window's banner refresh has ended (bounded).
+void wait_for_banner(LoginWindow* login)
+{
+    BannerRefresh* refresh = banner_of(login);
+    ASSERT_NE(refresh, nullptr);
+    QSignalSpy done(refresh, &BannerRefresh::done);
+    if (!refresh->finished())
+        done.wait(20000);
+    ASSERT_TRUE(refresh->finished());
+}
+
+// Runs the events until `condition` holds, for at most about 20 s.
+template <typename Condition>
+bool wait_until(Condition condition)
+{
+    for (int i = 0; i < 4000 && !condition(); ++i) QTest::qWait(5);
+    return condition();
+}
+
+int shown_width(LoginWindow* login)
+{
+    const QPixmap picture = login->ui->登陆图片框->pixmap();
+    return picture.isNull() ? 0 : picture.width();
+}
+
+// An update host whose announcement is held until the test lets it go (or 10 s pass, when it
+// answers 503), and whose picture "spring" is 40 pixels wide.
+class HeldUpdateHost {
+public:
+    explicit HeldUpdateHost(ProgramFolder& folder)
+    {
+        http.server.Get("/updater/downjpg/down.txt", [this](const httplib::Request&,
+                                                            httplib::Response& response) {
+            if (!announcement.hold()) {
+                response.status = 503;
+                return;
+            }
+            response.set_content("[down]\ndownfile=spring\nURL=http://maker.example/\n",
+                                 "text/plain");
+        });
+        http.server.Get("/updater/downjpg/spring.jpg",
+                        [](const httplib::Request&, httplib::Response& response) {
+                            QImage image(40, 10, QImage::Format_RGB32);
+                            image.fill(Qt::red);
+                            QByteArray bytes;
+                            QBuffer buffer(&bytes);
+                            buffer.open(QIODevice::WriteOnly);
+                            image.save(&buffer, "JPG");
+                            response.set_content(bytes.toStdString(), "image/jpeg");
+                        });
+        http.start();
+        folder.write_setting(QStringLiteral("HomePage"), QStringLiteral("http://localhost"));
+        folder.write_setting(QStringLiteral("UpdateHost"),
+                             QStringLiteral("127.0.0.1:") + QString::number(http.port()));
+    }
+    ~HeldUpdateHost() { announcement.release(); }
+
+    fixtally::test::HeldAnswer announcement;
+    fixtally::test::LoopbackServer http;
+};
 
 class LoginWindowTest : public ::testing::Test {
 protected:
@@ -79,13 +152,22 @@ protected:
     QStringList remembered_names()
     {
         UserStore store;
-        store.open(folder.path() + QStringLiteral("password.edb"),
-                   QStringLiteral("gubfiro358649"));
+        store.open(folder.path() + QStringLiteral("password.edb"), QStringLiteral("gubfiro358649"));
         QStringList names;
         for (store.first(); !store.after_last(); store.skip())
             if (store.remember())
                 names << store.name();
         return names;
+    }
+
+    // A cached banner picture "banner1", 361 pixels wide, named by the settings.
+    void cache_banner_picture()
+    {
+        QImage picture(361, 80, QImage::Format_RGB888);
+        picture.fill(Qt::blue);
+        QDir(folder.path()).mkpath(QStringLiteral("img"));
+        ASSERT_TRUE(picture.save(folder.path() + QStringLiteral("img/banner1.jpg"), "JPEG"));
+        folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("banner1"));
     }
 
     ProgramFolder folder;
@@ -170,13 +252,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LoginCredentials,
     ::testing::Values(
         CredentialCase{"right", QStringLiteral("Admin"), QStringLiteral("secret"), true, 1},
-        CredentialCase{"wrong_password", QStringLiteral("Admin"), QStringLiteral("Secret"), false, 0},
-        CredentialCase{"unknown_name", QStringLiteral("nobody"), QStringLiteral("secret"), false, 0},
+        CredentialCase{"wrong_password", QStringLiteral("Admin"), QStringLiteral("Secret"), false,
+                       0},
+        CredentialCase{"unknown_name", QStringLiteral("nobody"), QStringLiteral("secret"), false,
+                       0},
         CredentialCase{"name_case", QStringLiteral("admin"), QStringLiteral("secret"), false, 0},
-        CredentialCase{"leading_blank", QStringLiteral(" Admin"), QStringLiteral("secret"), false, 0},
-        CredentialCase{"trailing_blank", QStringLiteral("Admin "), QStringLiteral("secret"), false, 0},
+        CredentialCase{"leading_blank", QStringLiteral(" Admin"), QStringLiteral("secret"), false,
+                       0},
+        CredentialCase{"trailing_blank", QStringLiteral("Admin "), QStringLiteral("secret"), false,
+                       0},
         CredentialCase{"first_of_twins", QStringLiteral("twin"), QStringLiteral("first"), true, 2},
-        CredentialCase{"second_of_twins", QStringLiteral("twin"), QStringLiteral("second"), false, 0},
+        CredentialCase{"second_of_twins", QStringLiteral("twin"), QStringLiteral("second"), false,
+                       0},
         CredentialCase{"empty_name_record", QString(), QStringLiteral("blank"), true, 4},
         CredentialCase{"empty_name_wrong", QString(), QStringLiteral("x"), false, 0}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -244,9 +331,9 @@ TEST_F(LoginWindowTest, LoginWithBoxUntickedClearsEveryMark)
 
 TEST_F(LoginWindowTest, RememberedUserSignsInByTokenNeverByStoredPassword)
 {
-    const QStringList tokens = folder.write_users(
-        {{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
-         {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
+    const QStringList tokens =
+        folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
+                            {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
     platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
 
     QPointer<LoginWindow> login = start();
@@ -271,9 +358,9 @@ class RememberedUntickTest : public LoginWindowTest, public ::testing::WithParam
 TEST_P(RememberedUntickTest, FilledInFieldsStillSignIn)
 {
     const bool tick_again = GetParam();
-    const QStringList tokens = folder.write_users(
-        {{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
-         {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
+    const QStringList tokens =
+        folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
+                            {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
     const QString token_name = remember_token_name(folder.path());
     platform::write_registry_text(token_name, tokens.value(1));
     // Another program folder of the same account keeps its own remembered user.
@@ -302,16 +389,15 @@ TEST_P(RememberedUntickTest, FilledInFieldsStillSignIn)
               QStringLiteral("kept"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Box, RememberedUntickTest, ::testing::Bool(),
-                         [](const auto& info) {
-                             return std::string(info.param ? "UntickedThenTicked" : "Unticked");
-                         });
+INSTANTIATE_TEST_SUITE_P(Box, RememberedUntickTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "UntickedThenTicked" : "Unticked");
+});
 
 TEST_F(LoginWindowTest, PlaceholderBelongsToTheRememberedNameOnly)
 {
-    const QStringList tokens = folder.write_users(
-        {{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
-         {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
+    const QStringList tokens =
+        folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
+                            {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
     platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
     LoginWindow* login = start();
     // Another name in front of the untouched placeholder is no proof of that user.
@@ -359,7 +445,8 @@ TEST_F(LoginWindowTest, EnterOnEachControlLogsIn)
 }
 
 // A store that cannot be opened is told as such, not as a wrong name or password.
-class UnusableStoreTest : public LoginWindowTest, public ::testing::WithParamInterface<const char*> {};
+class UnusableStoreTest : public LoginWindowTest,
+                          public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UnusableStoreTest, EveryLoginFailsNamingTheStore)
 {
@@ -397,7 +484,8 @@ TEST_F(LoginWindowTest, CancelClosesTheWindowAndWithItTheProgram)
     QPointer<LoginWindow> login = start();
     // The message loop runs as in the program; a guard ends it should the cancel not.
     bool ended_by_guard = false;
-    QTimer::singleShot(0, login, [&] { QTest::mouseClick(login->ui->登陆取消按钮, Qt::LeftButton); });
+    QTimer::singleShot(0, login,
+                       [&] { QTest::mouseClick(login->ui->登陆取消按钮, Qt::LeftButton); });
     QTimer::singleShot(20000, qApp, [&] {
         ended_by_guard = true;
         QCoreApplication::quit();
@@ -412,13 +500,10 @@ TEST_F(LoginWindowTest, CancelClosesTheWindowAndWithItTheProgram)
 TEST_F(LoginWindowTest, BannerShowsCachedPictureAndClickOpensLink)
 {
     folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw"), 1}});
-    QImage picture(361, 80, QImage::Format_RGB888);
-    picture.fill(Qt::blue);
-    QDir(folder.path()).mkpath(QStringLiteral("img"));
-    ASSERT_TRUE(picture.save(folder.path() + QStringLiteral("img/banner1.jpg"), "JPEG"));
-    folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("banner1"));
+    cache_banner_picture();
 
     LoginWindow* login = start();
+    wait_for_banner(login);
     EXPECT_FALSE(login->ui->登陆图片框->pixmap().isNull());
     QTest::mouseClick(login->ui->登陆图片框, Qt::LeftButton);
     EXPECT_TRUE(folder.script.opened_urls.isEmpty()) << "no link known yet";
@@ -427,7 +512,50 @@ TEST_F(LoginWindowTest, BannerShowsCachedPictureAndClickOpensLink)
     folder.write_setting(QStringLiteral("URL"), QStringLiteral("http://example.invalid/shop"));
     login = start();
     QTest::mouseClick(login->ui->登陆图片框, Qt::LeftButton);
-    EXPECT_EQ(folder.script.opened_urls, QStringList{QStringLiteral("http://example.invalid/shop")});
+    EXPECT_EQ(folder.script.opened_urls,
+              QStringList{QStringLiteral("http://example.invalid/shop")});
+}
+
+TEST_F(LoginWindowTest, WindowComesUpWhileTheUpdateHostHoldsItsAnswer)
+{
+    folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw"), 1}});
+    cache_banner_picture();
+    HeldUpdateHost host(folder);
+
+    // The window is up, with the cached picture, while the announcement is still held: a
+    // window that waited for it would only come up after the host gave up with 503.
+    LoginWindow* login = start();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(wait_until([&] { return host.announcement.reached(); }));
+    EXPECT_FALSE(banner_of(login)->finished());
+    EXPECT_TRUE(wait_until([&] { return shown_width(login) == 361; }));
+
+    host.announcement.release();
+    wait_for_banner(login);
+    EXPECT_FALSE(host.announcement.timed_out());
+    EXPECT_EQ(shown_width(login), 40);
+    EXPECT_EQ(read_setting(QStringLiteral("downjpg")), QStringLiteral("spring"));
+    EXPECT_EQ(banner_link_url, QStringLiteral("http://maker.example/"));
+}
+
+TEST_F(LoginWindowTest, ClosingTheWindowBeforeTheBannerArrivesDropsIt)
+{
+    folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw"), 1}});
+    folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("banner1"));
+    HeldUpdateHost host(folder);
+    LoginWindow* login = start();
+    ASSERT_TRUE(wait_until([&] { return host.announcement.reached(); }));
+    QTest::mouseClick(login->ui->登陆取消按钮, Qt::LeftButton);
+    flush_deletes();
+    EXPECT_EQ(find_login_window(), nullptr);
+    // Closing did not wait for the held answer.
+    EXPECT_FALSE(host.announcement.timed_out());
+
+    host.announcement.release();
+    EXPECT_TRUE(wait_until([] { return platform::unfinished_background_jobs() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(read_setting(QStringLiteral("downjpg")), QStringLiteral("banner1"));
+    EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("img/spring.jpg")));
 }
 
 TEST(StartupTest, ProgramFolderGetsExactlyOneTrailingSeparator)

@@ -1,17 +1,21 @@
+#include "maintenance/update_window.h"
 #include "controls/crystal_progress_bar.h"
 #include "core/globals.h"
-#include "maintenance/update_window.h"
 #include "platform/message_box.h"
+#include "platform/signature.h"
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
 #include "ui_update_window.h"
 
-#include <QFile>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace fixtally;
@@ -50,6 +54,13 @@ QByteArray file_bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+using Serve = std::function<void(httplib::Response&)>;
+
+Serve body_of(const fixtally::test::StreamedBody& body)
+{
+    return [body](httplib::Response& response) { fixtally::test::send_body(response, body); };
+}
+
 class UpdateWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,6 +72,15 @@ protected:
                         [this](const httplib::Request& request, httplib::Response& response) {
                             if (request.has_header("Range"))
                                 ranges_asked = request.get_header_value("Range");
+                            if (serve)
+                                return serve(response);
+                            // Nothing lies past the end of the package.
+                            if (!request.ranges.empty() &&
+                                request.ranges[0].first >= std::int64_t(package.size())) {
+                                const_cast<httplib::Request&>(request).ranges.clear();
+                                response.status = 416;
+                                return;
+                            }
                             if (missing) {
                                 response.status = 404;
                                 response.set_content("<html>not found</html>", "text/html");
@@ -74,6 +94,8 @@ protected:
                         });
         http.server.Get("/updater/gavrent/kelvorath.rar.sig",
                         [this](const httplib::Request&, httplib::Response& response) {
+                            if (hold_signature)
+                                signature_gate.hold();
                             response.set_content(signature, "application/octet-stream");
                         });
         http.start();
@@ -84,6 +106,7 @@ protected:
     }
     void TearDown() override
     {
+        signature_gate.release();
         window.cancel_button_clicked();
         http.stop();
         free_update_progress_bar();
@@ -120,8 +143,7 @@ protected:
     QStringList messages() const
     {
         QStringList texts;
-        for (const auto& shown : folder.script.shown_messages)
-            texts << shown.text;
+        for (const auto& shown : folder.script.shown_messages) texts << shown.text;
         return texts;
     }
 
@@ -132,6 +154,10 @@ protected:
     std::string ranges_asked;
     std::atomic_bool missing = false;
     std::atomic_bool slow = false;
+    // Set before a download starts, read by the server's thread.
+    Serve serve;
+    std::atomic_bool hold_signature = false;
+    fixtally::test::HeldAnswer signature_gate;
     UpdateWindow window;
 };
 
@@ -202,8 +228,7 @@ TEST_F(UpdateWindowTest, CancelStopsTransferAndKeepsPartForResume)
     slow = true;
     QTest::mouseClick(window.ui->在线升级开始按钮, Qt::LeftButton);
     // Wait for some bytes, then cancel.
-    while (QFile(target() + QStringLiteral(".tmp")).size() < 3000)
-        QTest::qWait(5);
+    while (QFile(target() + QStringLiteral(".tmp")).size() < 3000) QTest::qWait(5);
     QTest::mouseClick(window.ui->按钮2, Qt::LeftButton);
     EXPECT_FALSE(window.downloading());
     EXPECT_EQ(window.result(), QDialog::Rejected);
@@ -212,6 +237,98 @@ TEST_F(UpdateWindowTest, CancelStopsTransferAndKeepsPartForResume)
     EXPECT_LT(kept, qint64(package.size()));
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_TRUE(folder.script.opened_urls.isEmpty());
+}
+
+TEST_F(UpdateWindowTest, PackageBeyondTheCapOrTheDiskIsRefusedAndRemoved)
+{
+    const QString too_large =
+        QStringLiteral("升级文件超过允许的大小（config.ini 的 UpdateMaxSize），已删除。");
+    struct Case {
+        const char* what;
+        const char* max_megabytes;
+        Serve serve;
+        QString message;
+    };
+    const Case cases[] = {
+        {"declared over the cap", "1", body_of({.total = 2 * 1024 * 1024, .declared = true}),
+         too_large},
+        {"a stream without end", "1", body_of({.total = size_t(64) * 1024 * 1024}), too_large},
+        {"more than the disk holds", "1099511627776",
+         body_of({.total = size_t(1) << 50, .declared = true}),
+         QStringLiteral("磁盘空间不足，不能下载升级文件！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.script.shown_messages.clear();
+        folder.write_setting(QStringLiteral("UpdateMaxSize"), QString::fromUtf8(c.max_megabytes));
+        serve = c.serve;
+        run_update();
+        EXPECT_EQ(messages(), QStringList({c.message}));
+        EXPECT_FALSE(QFile::exists(target() + QStringLiteral(".tmp")));
+        EXPECT_FALSE(QFile::exists(target()));
+        EXPECT_TRUE(folder.script.opened_urls.isEmpty());
+    }
+}
+
+TEST_F(UpdateWindowTest, FailureRemovesThePartExceptAnInterruption)
+{
+    struct Case {
+        const char* what;
+        Serve serve;
+        QString message;
+        qint64 part_left;  // -1: no partial file
+    };
+    const Case cases[] = {
+        {"error page", [](httplib::Response& response) { response.status = 404; },
+         QStringLiteral("不能打开该URL!"), -1},
+        {"broken off", body_of({.total = 50000, .declared = true, .sent = 20000}),
+         QStringLiteral("读文件出错!"), 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.script.shown_messages.clear();
+        // An earlier part, which the answer No gives up.
+        write_partial(std::string(100, 'u'));
+        folder.script.message_answers = {platform::IDNO};
+        serve = c.serve;
+        run_update();
+        EXPECT_EQ(messages().mid(1), QStringList({c.message}));
+        const QString partial = target() + QStringLiteral(".tmp");
+        EXPECT_EQ(QFile::exists(partial) ? QFileInfo(partial).size() : -1, c.part_left);
+        EXPECT_TRUE(folder.script.opened_urls.isEmpty());
+    }
+}
+
+TEST_F(UpdateWindowTest, CompletePartAnsweredResumeStartsOver)
+{
+    write_partial(package);
+    folder.script.message_answers = {platform::IDYES};
+    run_update();
+    // The range past the end gets 416: the download starts over, without a range.
+    EXPECT_EQ(messages(), QStringList({QStringLiteral("升级文件已存在，是否断点续传？")}));
+    EXPECT_EQ(ranges_asked, "bytes=50000-");
+    EXPECT_EQ(file_bytes(target()), QByteArray::fromStdString(package));
+    EXPECT_EQ(folder.script.opened_urls, QStringList({target()}));
+}
+
+TEST_F(UpdateWindowTest, CancelAfterTheBodyArrivedStartsNothing)
+{
+    hold_signature = true;
+    QTest::mouseClick(window.ui->在线升级开始按钮, Qt::LeftButton);
+    for (int i = 0; i < 4000 && !signature_gate.reached(); ++i) QTest::qWait(5);
+    ASSERT_TRUE(signature_gate.reached());
+    QTest::mouseClick(window.ui->按钮2, Qt::LeftButton);
+    // The held signature request was given up, not waited for.
+    EXPECT_FALSE(signature_gate.timed_out());
+    EXPECT_FALSE(window.downloading());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_FALSE(window.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(folder.script.opened_urls.isEmpty());
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_FALSE(QFile::exists(target()));
+    // What arrived stays for a resume.
+    EXPECT_EQ(file_bytes(target() + QStringLiteral(".tmp")), QByteArray::fromStdString(package));
 }
 
 TEST_F(UpdateWindowTest, NoUpdateHostSaysSo)
@@ -230,7 +347,7 @@ TEST(UpdateProgress, LabelAndBar)
     };
     const Case cases[] = {
         {1024 * 1024, 1536, "  文件大小:1024KB  已下载:1.5KB  ", 14},
-        {0, 5000, "  文件大小:0KB  已下载:4.88KB  ", 0},  // no Content-Length
+        {0, 5000, "  文件大小:0KB  已下载:4.88KB  ", 0},            // no Content-Length
         {1000, 3000, "  文件大小:0.98KB  已下载:2.93KB  ", 30000},  // resumed: past the end
     };
     for (const Case& c : cases) {
@@ -247,6 +364,69 @@ TEST(UpdateTarget, VersionKeepsDigitsAndDotsOnly)
     EXPECT_EQ(update_target_file(), folder.path() + QStringLiteral("Fixtally 1.2.....run"));
     folder.write_setting(QStringLiteral("ver"), QString());
     EXPECT_EQ(update_target_file(), folder.path() + QStringLiteral("Fixtally .run"));
+}
+
+TEST(UpdateFailures, EachResultHasItsMessage)
+{
+    using platform::DownloadResult;
+    const std::pair<DownloadResult, const char*> cases[] = {
+        {DownloadResult::complete, ""},
+        {DownloadResult::stopped, ""},
+        {DownloadResult::no_session, "Internet连接错误!"},
+        {DownloadResult::no_connection, "不能打开该URL!"},
+        {DownloadResult::http_error, "不能打开该URL!"},
+        {DownloadResult::restart_needed, "不能打开该URL!"},
+        {DownloadResult::write_error, "不能打开本地的文件!"},
+        {DownloadResult::read_error, "读文件出错!"},
+        {DownloadResult::too_large,
+         "升级文件超过允许的大小（config.ini 的 UpdateMaxSize），已删除。"},
+        {DownloadResult::no_space, "磁盘空间不足，不能下载升级文件！"},
+    };
+    for (const auto& [result, text] : cases)
+        EXPECT_EQ(download_failure_text(result), QString::fromUtf8(text)) << text;
+}
+
+TEST(UpdateMaxSize, SettingInMegabytesWithASafeDefault)
+{
+    ProgramFolder folder;
+    program_folder = folder.path();
+    const qint64 mb = 1024 * 1024;
+    const std::pair<const char*, qint64> cases[] = {
+        {nullptr, 512 * mb}, {"100", 100 * mb}, {" 2048 ", 2048 * mb},           {"0", 512 * mb},
+        {"-5", 512 * mb},    {"abc", 512 * mb}, {"99999999999999999", 512 * mb},
+    };
+    for (const auto& [setting, bytes] : cases) {
+        if (setting)
+            folder.write_setting(QStringLiteral("UpdateMaxSize"), QString::fromUtf8(setting));
+        EXPECT_EQ(update_max_package_bytes(), bytes) << (setting ? setting : "missing");
+    }
+}
+
+TEST(UpdateSignature, WholeFileMustMatch)
+{
+    QTemporaryDir dir;
+    SigningKey key;
+    const auto write = [&dir](const char* name, const std::string& bytes) {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+        return file.fileName();
+    };
+    const QByteArray signature = QByteArray::fromStdString(key.sign(package));
+    const QString good = write("good", package);
+    std::string changed = package;
+    changed[package.size() / 2] ^= 1;
+    EXPECT_TRUE(platform::verify_file_signature(good, signature, key.public_bytes()));
+    EXPECT_FALSE(
+        platform::verify_file_signature(write("changed", changed), signature, key.public_bytes()));
+    EXPECT_FALSE(platform::verify_file_signature(write("longer", package + "x"), signature,
+                                                 key.public_bytes()));
+    EXPECT_FALSE(platform::verify_file_signature(dir.filePath(QStringLiteral("missing")), signature,
+                                                 key.public_bytes()));
+    EXPECT_FALSE(platform::verify_file_signature(good, signature.left(10), key.public_bytes()));
+    // An empty package is a message like any other.
+    EXPECT_TRUE(platform::verify_file_signature(
+        write("empty", ""), QByteArray::fromStdString(key.sign("")), key.public_bytes()));
 }
 
 }  // namespace

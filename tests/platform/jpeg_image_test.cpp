@@ -1,12 +1,15 @@
 #include "platform/jpeg_image.h"
+#include "support/jpeg_scans.h"
 
 #include <QBuffer>
 #include <QColor>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+using fixtally::test::progressive_jpeg_with_scans;
 using platform::decode_jpeg;
 
 namespace {
@@ -34,8 +37,7 @@ TEST(JpegImage, ColourPictureDecodesToItsSizeAndColours)
     QImage picture(37, 21, QImage::Format_RGB32);
     picture.fill(QColor(200, 30, 40));
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 24; x < picture.width(); ++x)
-            picture.setPixelColor(x, y, QColor(20, 60, 220));
+        for (int x = 24; x < picture.width(); ++x) picture.setPixelColor(x, y, QColor(20, 60, 220));
 
     const QImage decoded = decode_jpeg(as_jpeg(picture));
     ASSERT_FALSE(decoded.isNull());
@@ -68,6 +70,34 @@ TEST(JpegImage, BytesThatAreNoJpegGiveANullImage)
     for (const QByteArray& bytes : {QByteArray(), QByteArray("not a jpeg at all"),
                                     QByteArray("\xFF\xD8\xFF\xFF\xFF"), broken_header, bad_markers})
         EXPECT_TRUE(decode_jpeg(bytes).isNull()) << bytes.toHex().toStdString();
+}
+
+TEST(JpegImage, ScansBeyondTheLimitAreRefused)
+{
+    // The DC scan counts as one: `max_jpeg_scans - 1` empty scans make exactly the limit.
+    const QImage at_limit = decode_jpeg(progressive_jpeg_with_scans(platform::max_jpeg_scans - 1));
+    ASSERT_FALSE(at_limit.isNull());
+    EXPECT_EQ(at_limit.size(), QSize(8, 8));
+    EXPECT_EQ(at_limit.format(), QImage::Format_Grayscale8);
+
+    EXPECT_TRUE(decode_jpeg(progressive_jpeg_with_scans(platform::max_jpeg_scans)).isNull());
+    // About 330 KB of empty scans: the decoder gives up at the limit instead of reading them all.
+    EXPECT_TRUE(decode_jpeg(progressive_jpeg_with_scans(30000)).isNull());
+}
+
+TEST(JpegImage, ProgressivePictureOfAnEncoderDecodes)
+{
+    QImage picture(40, 24, QImage::Format_RGB32);
+    picture.fill(QColor(30, 160, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPG");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(picture));
+    const QImage decoded = decode_jpeg(bytes);
+    ASSERT_FALSE(decoded.isNull());
+    expect_close(decoded.pixelColor(20, 12), QColor(30, 160, 90));
 }
 
 }  // namespace

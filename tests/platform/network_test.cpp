@@ -1,9 +1,9 @@
 #include "platform/network.h"
 #include "support/loopback_server.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using fixtally::test::LoopbackServer;
 using platform::DownloadRequest;
@@ -28,6 +28,13 @@ QByteArray file_bytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void serve_stream(LoopbackServer& http, const char* path, const fixtally::test::StreamedBody& body)
+{
+    http.server.Get(path, [body](const httplib::Request&, httplib::Response& response) {
+        fixtally::test::send_body(response, body);
+    });
 }
 
 class NetworkTest : public ::testing::Test {
@@ -55,7 +62,8 @@ TEST_F(NetworkTest, HttpGetGivesBodyOnlyForSuccess)
     http.start();
     EXPECT_EQ(platform::http_get(http.url(QStringLiteral("/down.txt"))), "[down]\ndownfile=a\n");
     EXPECT_TRUE(platform::http_get(http.url(QStringLiteral("/missing"))).isEmpty());
-    EXPECT_TRUE(platform::http_get(http.url(QStringLiteral("/down.txt")), 10).isEmpty());
+    EXPECT_TRUE(
+        platform::http_get(http.url(QStringLiteral("/down.txt")), {.max_bytes = 10}).isEmpty());
     const QString closed = http.url(QStringLiteral("/down.txt"));
     http.stop();
     EXPECT_TRUE(platform::http_get(closed).isEmpty());
@@ -69,10 +77,9 @@ TEST_F(NetworkTest, FreshDownloadClearsFileAndReportsProgressInBlocks)
     http.start();
     write_target("old bytes");
     std::vector<std::pair<qint64, qint64>> seen;
-    const DownloadRequest request{.url = http.url(QStringLiteral("/pkg")),
-                                  .progress = [&](qint64 total, qint64 position) {
-                                      seen.emplace_back(total, position);
-                                  }};
+    const DownloadRequest request{
+        .url = http.url(QStringLiteral("/pkg")),
+        .progress = [&](qint64 total, qint64 position) { seen.emplace_back(total, position); }};
     EXPECT_EQ(platform::download_to_file(request, target()), DownloadResult::complete);
     EXPECT_EQ(file_bytes(target()), QByteArray::fromStdString(package));
     ASSERT_GE(seen.size(), 3u);  // 30000 bytes in blocks of at most 10240
@@ -127,20 +134,19 @@ TEST_F(NetworkTest, NoContentLengthGivesTotalZero)
 {
     LoopbackServer http;
     http.server.Get("/chunked", [](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider(
-            "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
-                if (offset < 20000)
-                    sink.write(package.data(), 10000);
-                else
-                    sink.done();
-                return true;
-            });
+        response.set_chunked_content_provider("application/octet-stream",
+                                              [](size_t offset, httplib::DataSink& sink) {
+                                                  if (offset < 20000)
+                                                      sink.write(package.data(), 10000);
+                                                  else
+                                                      sink.done();
+                                                  return true;
+                                              });
     });
     http.start();
     qint64 last_total = -1;
-    const DownloadRequest request{
-        .url = http.url(QStringLiteral("/chunked")),
-        .progress = [&](qint64 total, qint64) { last_total = total; }};
+    const DownloadRequest request{.url = http.url(QStringLiteral("/chunked")),
+                                  .progress = [&](qint64 total, qint64) { last_total = total; }};
     EXPECT_EQ(platform::download_to_file(request, target()), DownloadResult::complete);
     EXPECT_EQ(last_total, 0);
     EXPECT_EQ(file_bytes(target()).size(), 20000);
@@ -157,6 +163,65 @@ TEST_F(NetworkTest, StopFlagEndsTransferBetweenBlocks)
                                   .stop = &stop};
     EXPECT_EQ(platform::download_to_file(request, target()), DownloadResult::stopped);
     EXPECT_LT(file_bytes(target()).size(), 30000);
+}
+
+TEST_F(NetworkTest, HttpGetHoldsItsLimits)
+{
+    LoopbackServer http;
+    // 20 blocks of 50 bytes, 100 ms apart: about 2 s in all, unless the client gives up.
+    serve_stream(http, "/trickle", {.total = 1000, .block = 50, .pause_ms = 100});
+    serve_stream(http, "/declared", {.total = 5 * 1024 * 1024, .declared = true});
+    serve_stream(http, "/endless", {.total = size_t(1) << 32});
+    http.start();
+    EXPECT_TRUE(
+        platform::http_get(http.url(QStringLiteral("/trickle")), {.total_seconds = 1}).isEmpty());
+    EXPECT_TRUE(
+        platform::http_get(http.url(QStringLiteral("/declared")), {.max_bytes = 1024 * 1024})
+            .isEmpty());
+    EXPECT_TRUE(platform::http_get(http.url(QStringLiteral("/endless")), {.max_bytes = 1024 * 1024})
+                    .isEmpty());
+    // Given up as soon as another thread says so.
+    const std::atomic_bool stop = true;
+    EXPECT_TRUE(
+        platform::http_get(http.url(QStringLiteral("/trickle")), {.stop = &stop}).isEmpty());
+    // Within the limits the whole body comes.
+    EXPECT_EQ(platform::http_get(http.url(QStringLiteral("/trickle"))).size(), 1000);
+}
+
+TEST_F(NetworkTest, DownloadCapAndFreeSpaceAreCheckedBeforeWriting)
+{
+    LoopbackServer http;
+    serve_stream(http, "/declared", {.total = 2 * 1024 * 1024, .declared = true});
+    serve_stream(http, "/endless", {.total = size_t(1) << 32});
+    serve_stream(http, "/beyond-disk", {.total = size_t(1) << 50, .declared = true});
+    http.start();
+    write_target("old");
+    const DownloadRequest declared{.url = http.url(QStringLiteral("/declared")),
+                                   .max_bytes = 1024 * 1024};
+    EXPECT_EQ(platform::download_to_file(declared, target()), DownloadResult::too_large);
+    EXPECT_EQ(file_bytes(target()), "old");
+    const DownloadRequest beyond_disk{.url = http.url(QStringLiteral("/beyond-disk"))};
+    EXPECT_EQ(platform::download_to_file(beyond_disk, target()), DownloadResult::no_space);
+    EXPECT_EQ(file_bytes(target()), "old");
+    // Without a declared length the cap holds block by block.
+    const DownloadRequest endless{.url = http.url(QStringLiteral("/endless")),
+                                  .max_bytes = 1024 * 1024};
+    EXPECT_EQ(platform::download_to_file(endless, target()), DownloadResult::too_large);
+    EXPECT_LE(QFile(target()).size(), 1024 * 1024);
+}
+
+TEST_F(NetworkTest, RangePastTheEndAsksForARestart)
+{
+    LoopbackServer http;
+    http.server.Get("/pkg", [](const httplib::Request& request, httplib::Response& response) {
+        const_cast<httplib::Request&>(request).ranges.clear();
+        response.status = 416;
+    });
+    http.start();
+    write_target(QByteArray::fromStdString(package));
+    const DownloadRequest resume{.url = http.url(QStringLiteral("/pkg")), .offset = 30000};
+    EXPECT_EQ(platform::download_to_file(resume, target()), DownloadResult::restart_needed);
+    EXPECT_EQ(file_bytes(target()), QByteArray::fromStdString(package));
 }
 
 TEST(Network, ResolveAndPing)

@@ -2,6 +2,12 @@
 #include <httplib.h>
 
 #include <QString>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace fixtally::test {
@@ -19,8 +25,7 @@ public:
     {
         port_ = server.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::yield();
+        while (!server.is_running()) std::this_thread::yield();
     }
     void stop()
     {
@@ -41,6 +46,82 @@ public:
 private:
     int port_ = 0;
     std::thread thread_;
+};
+
+// A hostile or slow body: `total` bytes in blocks of `block` bytes, `pause_ms` apart, declared
+// with its length or sent in chunks without one. With `sent` below `total` the connection ends
+// after `sent` bytes (a transfer broken off). The sender stops as soon as the client goes away,
+// so even a body of gigabytes ends with the client.
+struct StreamedBody {
+    std::size_t total = 0;
+    std::size_t block = 64 * 1024;
+    int pause_ms = 0;
+    bool declared = false;
+    std::size_t sent = SIZE_MAX;
+};
+
+inline void send_body(httplib::Response& response, const StreamedBody& body)
+{
+    auto provide = [body](std::size_t offset, httplib::DataSink& sink) {
+        const std::size_t end = std::min(body.total, body.sent);
+        if (offset >= end) {
+            if (end < body.total)
+                return false;  // broken off
+            sink.done();
+            return true;
+        }
+        if (body.pause_ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(body.pause_ms));
+        const std::string bytes(std::min(body.block, end - offset), 'b');
+        return sink.write(bytes.data(), bytes.size());
+    };
+    if (body.declared)
+        response.set_content_provider(
+            body.total, "application/octet-stream",
+            [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                return provide(offset, sink);
+            });
+    else
+        response.set_chunked_content_provider("application/octet-stream", provide);
+}
+
+// Holds a request on the server's thread until the test releases it, or 10 s pass (a bound, so
+// that a test that goes wrong still ends).
+class HeldAnswer {
+public:
+    // Called by the handler; false when it was not released in time.
+    bool hold()
+    {
+        std::unique_lock lock(mutex_);
+        reached_ = true;
+        if (opened_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; }))
+            return true;
+        timed_out_ = true;
+        return false;
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        opened_.notify_all();
+    }
+    bool reached()
+    {
+        std::lock_guard lock(mutex_);
+        return reached_;
+    }
+    bool timed_out()
+    {
+        std::lock_guard lock(mutex_);
+        return timed_out_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool reached_ = false;
+    bool released_ = false;
+    bool timed_out_ = false;
 };
 
 }  // namespace fixtally::test
