@@ -28,6 +28,11 @@ struct VanishedCase {
     const char* typed;
 };
 
+void PrintTo(const VanishedCase& each, std::ostream* out)
+{
+    *out << each.name;
+}
+
 const VanishedCase vanished_cases[] = {
     {"Expense", module_expense, "日常开支表", "开支修改按钮", "更改日常开支记录数据失败",
      "开支总金额编辑框", "99"},
