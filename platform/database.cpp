@@ -252,9 +252,22 @@ bool Connection::execute(const QString& statement, const QVariantList& values)
 {
     store_added_records();
     last_error_.clear();
+    changed_rows_ = 0;
     if (changes_schema(statement))
         forget_kept_statements();
-    return run(db_, statement, values, &last_error_);
+    // sqlite3_changes() counts the statement's own rows (not those of triggers) but repeats the
+    // last count after a statement that is no INSERT, UPDATE or DELETE (BEGIN, COMMIT); the
+    // running total tells whether anything changed at all.
+    const int before = db_ ? sqlite3_total_changes(db_) : 0;
+    if (!run(db_, statement, values, &last_error_))
+        return false;
+    changed_rows_ = sqlite3_total_changes(db_) == before ? 0 : sqlite3_changes(db_);
+    return true;
+}
+
+int Connection::changed_rows() const
+{
+    return changed_rows_;
 }
 
 QString Connection::last_error() const

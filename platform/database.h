@@ -41,6 +41,9 @@ public:
 
     // Runs one statement that returns no rows; false on any error.
     bool execute(const QString& statement, const QVariantList& values = {});
+    // The rows that the last execute inserted, changed or deleted (0 after a failed one): an
+    // UPDATE or DELETE whose WHERE matched nothing succeeds with 0.
+    int changed_rows() const;
     QString last_error() const;
 
     bool begin();
@@ -63,6 +66,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QString last_error_;
+    int changed_rows_ = 0;
     bool found_damage_ = false;
     std::vector<Recordset*> attached_;
     std::unordered_map<QString, std::unique_ptr<sqlite3_stmt, StatementFinalizer>> kept_;

@@ -8,12 +8,17 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <algorithm>
 
 namespace fixtally {
 
 namespace {
 
-// The ID-number box takes digits only; the X key appends "X", so a number can end in X.
+// The ID-number box takes digits only; the X key appends "X", so a number can end in X. A
+// typed character that is no digit is kept out here rather than by the box's validator alone:
+// once an X stands in the box its text no longer passes the digits-only check, and a box whose
+// text is already invalid lets Qt accept any further edit. Shortcuts (Ctrl+X cuts) pass.
 class IdNumberXKey : public QObject {
 public:
     using QObject::QObject;
@@ -21,11 +26,21 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_X)
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             return false;
         auto* box = static_cast<QLineEdit*>(watched);
-        box->setText(box->text() + QLatin1Char('X'));
-        return true;
+        if (key->key() == Qt::Key_X) {
+            box->setText(box->text() + QLatin1Char('X'));
+            return true;
+        }
+        // Editing keys (Backspace, Delete, Enter) carry control characters or no text.
+        const QString typed = key->text();
+        return std::any_of(typed.begin(), typed.end(), [](QChar c) {
+            return (c < u'0' || c > u'9') && c.category() != QChar::Other_Control;
+        });
     }
 };
 
@@ -33,6 +48,9 @@ void employee_window_created(RecordWindow& window)
 {
     auto* box = window.control<QLineEdit>("员工信息身份证号编辑框");
     box->installEventFilter(new IdNumberXKey(box));
+    // Digits, and the X that the X key appends (or a pasted number that ends in one).
+    box->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9X]*")), box));
 }
 
 // An add needs an education; a modify writes whatever is chosen (empty when nothing is).

@@ -61,8 +61,12 @@ RecordWindow::RecordWindow(const RecordKind& kind, RecordWindowMode buttons, QWi
             &RecordWindow::cancel_button_clicked);
     connect(control<QLineEdit>(kind_.quick_find), &QLineEdit::textChanged, this,
             &RecordWindow::quick_find_changed);
-    connect(control<QListWidget>(kind_.pick_list), &QListWidget::itemSelectionChanged, this,
+    auto* pick_list = control<QListWidget>(kind_.pick_list);
+    connect(pick_list, &QListWidget::itemSelectionChanged, this,
             &RecordWindow::pick_list_selection_changed);
+    // A click on the item already selected changes no selection, yet it is a choice too (after
+    // an add has emptied the item box, the list still selects the last item chosen).
+    connect(pick_list, &QListWidget::itemClicked, this, &RecordWindow::pick_list_selection_changed);
     install_enter_keys(this, [this] { run_active_button(); });
 
     run_creation();
@@ -334,12 +338,13 @@ bool RecordWindow::change_record()
         return false;
     if (kind_.hooks.before_modify_write && !kind_.hooks.before_modify_write(*this))
         return false;
-    return ledger_connection().execute(QStringLiteral("UPDATE ") + utf8(kind_.table) +
-                                           QStringLiteral(" SET ") +
-                                           assignments.join(QLatin1Char(',')) +
-                                           QStringLiteral(" WHERE ") + utf8(kind_.key_column) +
-                                           QStringLiteral("=?"),
-                                       values) &&
+    // A row that is gone since the list was loaded changes nothing: the kind's changes above
+    // are taken back with the transaction and the modify is reported as failed.
+    return execute_on_one_row(QStringLiteral("UPDATE ") + utf8(kind_.table) +
+                                  QStringLiteral(" SET ") + assignments.join(QLatin1Char(',')) +
+                                  QStringLiteral(" WHERE ") + utf8(kind_.key_column) +
+                                  QStringLiteral("=?"),
+                              values) &&
            transaction.commit();
 }
 

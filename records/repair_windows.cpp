@@ -5,6 +5,7 @@
 #include "platform/conversions.h"
 #include "platform/database.h"
 #include "records/query_window.h"
+#include "records/record_values.h"
 #include "records/record_window.h"
 #include "records/whole_table_openers.h"
 #include "ui_repair_query_window.h"
@@ -59,11 +60,19 @@ void make_next_order_number(RecordWindow& window)
     show_order_number(window);
 }
 
-// 实收金额 is the repair's profit: quote minus cost, two decimals.
+// 实收金额 is the repair's profit: quote minus cost, two decimals. It is counted in the cents
+// that the quote and the cost are stored with, so that the stored profit is their difference.
 void compute_takings(RecordWindow& window)
 {
-    const double takings = platform::text_to_double(window.text_of("维修报价编辑框")) -
-                           platform::text_to_double(window.text_of("维修成本编辑框"));
+    const QString quote = window.text_of("维修报价编辑框");
+    const QString cost = window.text_of("维修成本编辑框");
+    const std::optional<qint64> quote_cents = cents_of(quote);
+    const std::optional<qint64> cost_cents = cents_of(cost);
+    if (quote_cents && cost_cents) {
+        window.set_text_of("维修实收金额编辑框", cents_text(*quote_cents - *cost_cents));
+        return;
+    }
+    const double takings = platform::text_to_double(quote) - platform::text_to_double(cost);
     window.set_text_of("维修实收金额编辑框",
                        platform::two_decimal_amount(platform::number_to_text(takings)));
 }
@@ -153,8 +162,9 @@ const RecordKind& repair_record_kind()
                 {"维修项目", "维修项目编辑框", FieldValue::text, FieldValue::text, 2},
                 {"规格型号", "规格型号编辑框", FieldValue::text, FieldValue::text, 3},
                 {"数量", "维修数量编辑框", FieldValue::integer, FieldValue::integer, 4},
-                {"报价", "维修报价编辑框", FieldValue::cents, FieldValue::number, 5},
-                {"维修成本", "维修成本编辑框", FieldValue::cents, FieldValue::number, 6},
+                // A modify stores the cents an add stores, which the profit is counted in.
+                {"报价", "维修报价编辑框", FieldValue::cents, FieldValue::cents, 5},
+                {"维修成本", "维修成本编辑框", FieldValue::cents, FieldValue::cents, 6},
                 {"实收金额", "维修实收金额编辑框", FieldValue::number, FieldValue::number, 7},
                 {"登记", "维修登记出货", FieldValue::yesno, FieldValue::yesno, 8, "已出货",
                  "登记中"},

@@ -45,8 +45,9 @@ void StockEditWindow::modify_button_clicked()
         show_notice(this, stock_count_range_message());
         return;
     }
-    // The key is the list row's, not the name box's.
-    if (!ledger_connection().execute(
+    // The key is the list row's, not the name box's; a part that is gone since the list was
+    // loaded changes no row and is no success.
+    if (!execute_on_one_row(
             QStringLiteral("UPDATE 配件名称表 SET 配件库存数量=?,"
                            "配件进货价=? WHERE 配件名称=?"),
             {*count, amount_in_cents(ui->配件单价编辑框->text()), current_list_selected_cell(0)})) {

@@ -30,10 +30,18 @@ void setup_stockin_record_template(QDialog* dialog)
     Ui::StockinRecordWindow().setupUi(dialog);
 }
 
+// The total is counted in the cents that the unit price is stored with.
 void show_total(RecordWindow& window)
 {
-    const double total = platform::text_to_integer(window.text_of(quantity_box)) *
-                         platform::text_to_double(window.text_of(price_box));
+    const qint64 quantity = platform::text_to_integer(window.text_of(quantity_box));
+    const QString price = window.text_of(price_box);
+    qint64 total_cents = 0;
+    if (const std::optional<qint64> price_cents = cents_of(price);
+        price_cents && !__builtin_mul_overflow(quantity, *price_cents, &total_cents)) {
+        window.set_text_of(total_box, cents_text(total_cents));
+        return;
+    }
+    const double total = double(quantity) * platform::text_to_double(price);
     window.set_text_of(total_box, platform::two_decimal_amount(platform::number_to_text(total)));
 }
 
@@ -103,7 +111,8 @@ const RecordKind& stockin_record_kind()
                 {"入库日期", "配件入库日期框", FieldValue::date, FieldValue::date, 1},
                 {"配件名称", part_box, FieldValue::text, FieldValue::text, part_cell},
                 {"入库数量", quantity_box, FieldValue::integer, FieldValue::integer, quantity_cell},
-                {"单价", price_box, FieldValue::number, FieldValue::number, 4},
+                // Stored in the cents that the total and the purchase price are counted in.
+                {"单价", price_box, FieldValue::cents, FieldValue::cents, 4},
                 {"总金额", total_box, FieldValue::number, FieldValue::number, 5},
                 {"录入员", "配件入库录入员编辑框", FieldValue::text, FieldValue::text},
                 {"备注", "配件入库备注编辑框", FieldValue::text, FieldValue::text, 7},

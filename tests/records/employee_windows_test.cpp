@@ -5,9 +5,12 @@
 #include "support/records_fixture.h"
 #include "ui_main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -125,6 +128,36 @@ TEST_F(EmployeeWindowTest, TheXKeyEndsAnIdNumberAndOtherLettersAreRefused)
         // The X key means nothing elsewhere.
         type(w, "员工信息手机编辑框", "12x");
         EXPECT_EQ(text(w, "员工信息手机编辑框"), "12");
+    });
+    QTest::mouseClick(window->ui->销售记录添加, Qt::LeftButton);
+    EXPECT_TRUE(shown_texts().isEmpty());
+}
+
+TEST_F(EmployeeWindowTest, AnIdNumberEndingInXTakesNoFurtherLetterAndCtrlXStillCuts)
+{
+    ASSERT_NO_FATAL_FAILURE(open_employees());
+    on_next_window([&](QDialog* w) {
+        QWidget* box = test::control(w, "员工信息身份证号编辑框");
+        type(w, "员工信息身份证号编辑框", "1101051");
+        QTest::keyClick(box, Qt::Key_X);
+        ASSERT_EQ(text(w, "员工信息身份证号编辑框"), "1101051X");
+        // Once an X stands in the box, no typed letter, sign or blank follows it.
+        for (const char* typed : {"b", "B", "-", " ", "。", "中", "😀", "x1"}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                            QString::fromUtf8(typed));
+            QApplication::sendEvent(box, &press);
+            EXPECT_EQ(text(w, "员工信息身份证号编辑框"), "1101051X") << typed;
+        }
+        QTest::keyClick(box, Qt::Key_B);
+        QTest::keyClick(box, Qt::Key_B, Qt::ShiftModifier);
+        EXPECT_EQ(text(w, "员工信息身份证号编辑框"), "1101051X");
+        // Ctrl+X cuts as in every box; the number comes back with Ctrl+V.
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(text(w, "员工信息身份证号编辑框"), "");
+        EXPECT_EQ(QApplication::clipboard()->text(), "1101051X");
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(text(w, "员工信息身份证号编辑框"), "1101051X");
     });
     QTest::mouseClick(window->ui->销售记录添加, Qt::LeftButton);
     EXPECT_TRUE(shown_texts().isEmpty());

@@ -94,6 +94,25 @@ TEST_F(ExpenseWindowTest, AddShowsTheAddStateAndStoresTheRecord)
     EXPECT_EQ(message.flags, platform::MB_ICONINFORMATION | platform::MB_OK);
 }
 
+TEST_F(ExpenseWindowTest, AClickOnTheItemStillSelectedAfterAnAddChoosesItAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(open_expenses());
+    open_for_add([&](QDialog* w) {
+        pick(w, "开支项目选择列表框", "水电费");
+        type(w, "开支总金额编辑框", "12");
+        click(w, "开支添加按钮");
+        ASSERT_EQ(text(w, "日常开支项目编辑框"), "");
+        // The list still selects 水电费: a click on it is a choice all the same.
+        pick(w, "开支项目选择列表框", "水电费");
+        EXPECT_EQ(text(w, "日常开支项目编辑框"), "水电费");
+        type(w, "开支总金额编辑框", "8");
+        click(w, "开支添加按钮");
+    });
+    EXPECT_EQ(shown_texts(), QStringList({"成功添加日常开支记录！", "成功添加日常开支记录！"}));
+    EXPECT_EQ(ledger_rows("日常开支表", {"开支项目", "开支金额"}),
+              QStringList({"水电费|12", "水电费|8"}));
+}
+
 TEST_F(ExpenseWindowTest, AmountsAreRoundedToCentsFromTheTypedDigits)
 {
     ASSERT_NO_FATAL_FAILURE(open_expenses());

@@ -218,6 +218,47 @@ TEST_F(RepairWindowTest, EmptyCostIsStoredAsZero)
     EXPECT_EQ(ledger_rows("维修记录表", {"维修成本", "实收金额"}), QStringList({"0|120"}));
 }
 
+TEST_F(RepairWindowTest, TakingsAreTheDifferenceOfTheStoredCents)
+{
+    // 报价 and 维修成本 are stored rounded half-up from the typed digits; the profit box, and
+    // so the stored 实收金额, is their difference to the cent.
+    const struct {
+        const char* quote;
+        const char* cost;
+        const char* takings;
+        const char* stored;  // 报价|维修成本|实收金额
+    } cases[] = {{"1.005", "0", "1.01", "1.01|0|1.01"},
+                 {"10.235", "0.1", "10.14", "10.24|0.1|10.14"},
+                 {"0", "1.005", "-1.01", "0|1.01|-1.01"},
+                 {"2.5", "1.125", "1.37", "2.5|1.13|1.37"}};
+    ASSERT_NO_FATAL_FAILURE(open_repairs());
+    QStringList stored;
+    open_for_add([&](QDialog* w) {
+        for (const auto& each : cases) {
+            pick(w, "维修项目选择列表框", "换屏");
+            type(w, "维修报价编辑框", each.quote);
+            type(w, "维修成本编辑框", each.cost);
+            EXPECT_EQ(text(w, "维修实收金额编辑框"), each.takings)
+                << each.quote << " - " << each.cost;
+            click(w, "维修添加按钮");
+            stored << each.stored;
+        }
+    });
+    EXPECT_EQ(ledger_rows("维修记录表", {"报价", "维修成本", "实收金额"}), stored);
+
+    // A modify stores the same cents.
+    select_list_row(0);
+    on_next_window([&](QDialog* w) {
+        type(w, "维修报价编辑框", "3.335");
+        type(w, "维修成本编辑框", "1.005");
+        EXPECT_EQ(text(w, "维修实收金额编辑框"), "2.33");
+        click(w, "维修修改按钮");
+    });
+    QTest::mouseClick(window->ui->销售记录修改, Qt::LeftButton);
+    EXPECT_TRUE(
+        ledger_rows("维修记录表", {"报价", "维修成本", "实收金额"}).contains("3.34|1.01|2.33"));
+}
+
 TEST_F(RepairWindowTest, MissingBoxesAndADuplicateNumberWriteNothing)
 {
     ASSERT_NO_FATAL_FAILURE(open_repairs());

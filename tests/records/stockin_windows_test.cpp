@@ -97,6 +97,41 @@ TEST_F(StockinWindowTest, TotalIsQuantityTimesPriceWithTwoDecimals)
     });
 }
 
+TEST_F(StockinWindowTest, TotalIsCountedInTheCentsOfTheStoredPrice)
+{
+    // The price is stored, and becomes the purchase price, rounded half-up from the typed
+    // digits; the total is the quantity times that price, to the cent.
+    ASSERT_NO_FATAL_FAILURE(open_stockins());
+    add_through_window([&](QDialog* w) {
+        const struct {
+            const char* quantity;
+            const char* price;
+            const char* total;
+        } cases[] = {{"1", "1.005", "1.01"}, {"3", "1.005", "3.03"}, {"2", "0.125", "0.26"}};
+        for (const auto& each : cases) {
+            pick(w, "配件名称选择列表框", "螺丝");
+            type(w, "配件入库数量编辑框", each.quantity);
+            type(w, "配件单价编辑框", each.price);
+            EXPECT_EQ(text(w, "配件总金额编辑框"), each.total)
+                << each.quantity << " x " << each.price;
+            click(w, "配件入库添加按钮");
+        }
+    });
+    EXPECT_EQ(ledger_rows("配件入库表", {"入库数量", "单价", "总金额"}),
+              QStringList({"1|1.01|1.01", "3|1.01|3.03", "2|0.13|0.26"}));
+    EXPECT_EQ(parts(), QStringList({"螺丝|9|0.13", "垫片|1|0"}));
+
+    // A modify stores the same cents.
+    modify_row(0, [&](QDialog* w) {
+        type(w, "配件入库数量编辑框", "2");
+        type(w, "配件单价编辑框", "2.675");
+        EXPECT_EQ(text(w, "配件总金额编辑框"), "5.36");
+        click(w, "配件入库修改按钮");
+    });
+    EXPECT_EQ(shown_texts().last(), "更改配件入库记录数据成功！");
+    EXPECT_TRUE(ledger_rows("配件入库表", {"入库数量", "单价", "总金额"}).contains("2|2.68|5.36"));
+}
+
 TEST_F(StockinWindowTest, MissingPartOrQuantityWritesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(open_stockins());

@@ -102,6 +102,25 @@ TEST_F(WithdrawalWindowTest, AddNeedsAnEmployeeAndEnoughStock)
 }
 
 // Stock 0 and a withdrawal of 2: the record may keep or lower its quantity, not raise it.
+TEST_F(WithdrawalWindowTest, AClickOnThePartStillSelectedAfterAnAddRereadsItsStock)
+{
+    ASSERT_NO_FATAL_FAILURE(open_withdrawals(5, 1));
+    add_through_window([&](QDialog* w) {
+        choose(w, "领取员工组合框", "张三");
+        pick(w, "配件领取名称列表框", "螺丝");
+        type(w, "配件领取数量编辑框", "2");
+        click(w, "配件领取添加按钮");
+        ASSERT_EQ(text(w, "配件领取名称编辑框"), "");
+        pick(w, "配件领取名称列表框", "螺丝");
+        EXPECT_EQ(text(w, "配件领取名称编辑框"), "螺丝");
+        EXPECT_EQ(text(w, "配件库存数量编辑框"), "3");
+        type(w, "配件领取数量编辑框", "4");
+        click(w, "配件领取添加按钮");
+    });
+    EXPECT_EQ(shown_texts(), QStringList({"成功添加配件领取记录！", shortage}));
+    EXPECT_EQ(parts(), QStringList({"螺丝|3|0", "垫片|1|0"}));
+}
+
 TEST_F(WithdrawalWindowTest, ModifyMayUseTheRecordsOwnQuantity)
 {
     ASSERT_NO_FATAL_FAILURE(open_withdrawals(0, 1, 2));
