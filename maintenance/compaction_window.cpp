@@ -25,6 +25,8 @@ QString compaction_result_text(CompactionResult result)
             return QStringLiteral("对不起，您所选定文件格式错误");
         case compaction_file_step_failed:
             return QStringLiteral("对不起，请先关闭数据库");
+        case compaction_out_of_space:
+            return QStringLiteral("磁盘空间不足，数据压缩失败！");
     }
     return {};
 }
@@ -51,6 +53,7 @@ void CompactionWindow::compact_button_clicked()
         show_notice(this, QStringLiteral("请选择数据文件。"));
         return;
     }
+    remove_stale_work_files();
     const CompactionResult result =
         compact_ledger_file(file_box_folder(ui->压缩窗口文件框) + name, ledger_password());
     platform::message_box(this, compaction_result_text(result), QString(),

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/conversions.h"
 #include "platform/message_box.h"
+#include "platform/private_file.h"
 #include "platform/process.h"
 #include "platform/report_list.h"
 #include "platform/workbook.h"
@@ -33,16 +34,19 @@ const QString text_format = QStringLiteral("@");
 // A list column of this many pixels is about one character of the sheet wide.
 constexpr double pixels_per_character = 7.0;
 
-// A progress bar in the main window's status bar while an export runs.
+// A progress bar in the main window's status bar while an export runs. That is the template's
+// status bar with the five parts, found among the window's children: QMainWindow::statusBar()
+// would make a second, empty one and lay it over them.
 class ExportProgress {
 public:
     explicit ExportProgress(int rows)
     {
-        if (MainWindow* window = main_window()) {
+        MainWindow* window = main_window();
+        if (QStatusBar* status = window ? window->findChild<QStatusBar*>() : nullptr) {
             bar_ = std::make_unique<QProgressBar>();
             bar_->setRange(0, rows);
             bar_->setMaximumWidth(200);
-            window->statusBar()->addPermanentWidget(bar_.get());
+            status->addPermanentWidget(bar_.get());
             bar_->show();
         }
     }
@@ -109,6 +113,9 @@ void export_list(const ExportLayout& layout)
                               QStringLiteral("提示..."), platform::MB_ICONERROR | platform::MB_OK);
         return;
     }
+    // A workbook is made to be passed on: the mode of any new file, not the owner-only mode of
+    // its working file.
+    platform::give_new_file_mode(path);
     platform::message_box(main_window(), QString::fromUtf8(layout.success_message),
                           QStringLiteral("提示..."), platform::MB_ICONINFORMATION | platform::MB_OK);
     platform::open_url(path);

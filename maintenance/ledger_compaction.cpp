@@ -2,17 +2,28 @@
 
 #include "maintenance/ledger_file_steps.h"
 #include "platform/database.h"
+#include "platform/private_file.h"
 #include "platform/sqlcipher_file.h"
 
+#include <sqlite3.h>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <cstdio>
+#include <cerrno>
 
 namespace fixtally {
 
 namespace {
 
 const QString compacted_schema = QStringLiteral("compacted");
+
+// True when the database's last failure was a file that could not grow: a full disk, a full
+// quota or a file size limit.
+bool ran_out_of_space(sqlite3* db)
+{
+    const int errno_seen = sqlite3_system_errno(db);
+    return (sqlite3_errcode(db) & 0xff) == SQLITE_FULL || errno_seen == ENOSPC ||
+           errno_seen == EDQUOT || errno_seen == EFBIG;
+}
 
 // Exports every table of the keyed ledger `path` into the empty file `scratch`, keyed alike.
 CompactionResult export_into(const QString& path, const QString& scratch, const QString& password)
@@ -22,10 +33,26 @@ CompactionResult export_into(const QString& path, const QString& scratch, const 
         return compaction_format_error;
     if (!platform::attach_keyed_database(source.handle(), scratch, compacted_schema, password))
         return compaction_engine_unavailable;
-    const bool exported =
-        source.execute(QStringLiteral("SELECT sqlcipher_export('compacted')"));
+    const bool exported = source.execute(QStringLiteral("SELECT sqlcipher_export('compacted')"));
+    const bool no_space = !exported && ran_out_of_space(source.handle());
     source.execute(QStringLiteral("DETACH DATABASE compacted"));
-    return exported ? compaction_done : compaction_file_step_failed;
+    if (exported)
+        return compaction_done;
+    return no_space ? compaction_out_of_space : compaction_file_step_failed;
+}
+
+// Compacts `path`, which holds `rows`, through the working file `scratch` and puts it in place.
+CompactionResult compact_into(const QString& path, const QString& scratch, const QString& password,
+                              const std::vector<qint64>& rows)
+{
+    if (const CompactionResult exported = export_into(path, scratch, password);
+        exported != compaction_done)
+        return exported;
+    if (ledger_row_counts(scratch, password) != rows)
+        return compaction_file_step_failed;
+    if (!platform::rename_file(scratch, path, platform::RenameTarget::replace))
+        return compaction_file_step_failed;
+    return compaction_done;
 }
 
 }  // namespace
@@ -42,17 +69,12 @@ CompactionResult compact_ledger_file(const QString& path, const QString& passwor
     if (!scratch.open())
         return compaction_engine_unavailable;
     scratch.close();  // the database fills the empty file
-
-    if (const CompactionResult exported = export_into(path, scratch.fileName(), password);
-        exported != compaction_done)
-        return exported;
-    if (ledger_row_counts(scratch.fileName(), password) != rows)
-        return compaction_file_step_failed;
-    if (std::rename(QFile::encodeName(scratch.fileName()).constData(),
-                    QFile::encodeName(path).constData()) != 0)
-        return compaction_file_step_failed;
-    scratch.setAutoRemove(false);
-    return compaction_done;
+    const CompactionResult result = compact_into(path, scratch.fileName(), password, *rows);
+    if (result == compaction_done)
+        scratch.setAutoRemove(false);
+    else
+        QFile::remove(scratch.fileName() + QStringLiteral("-journal"));
+    return result;
 }
 
 }  // namespace fixtally

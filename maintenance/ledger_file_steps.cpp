@@ -8,20 +8,22 @@
 #include "platform/conversions.h"
 #include "platform/database.h"
 #include "platform/message_box.h"
+#include "platform/private_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fixtally {
 
 namespace {
 
 constexpr qint64 copy_block_size = 1 << 20;
+const QString ledger_suffix = QStringLiteral(".sjk");
 
 // Makes a rename in `folder` survive a power cut as well.
 void sync_folder(const QString& folder)
@@ -48,11 +50,18 @@ bool write_all(QFile& in, QTemporaryFile& out)
 
 bool put_in_place(const QString& scratch, const QString& target, CopyTarget mode)
 {
-    if (mode == CopyTarget::new_file)
-        return QFile::rename(scratch, target);  // refuses an existing target
-    return std::rename(QFile::encodeName(scratch).constData(),
-                       QFile::encodeName(target).constData()) == 0;
+    return platform::rename_file(scratch, target,
+                                 mode == CopyTarget::new_file ? platform::RenameTarget::must_be_new
+                                                              : platform::RenameTarget::replace);
 }
+
+// The working files that our own file steps leave beside a ledger when they are cut off: the
+// hidden copy of copy_ledger_file(), the compaction's working file, the new-ledger file of the
+// database layer, and the journals of the two database files. Named after a ledger, a random
+// part of six letters or digits, and our own suffix.
+const QRegularExpression work_file_name(
+    QStringLiteral("^\\.?.+\\.sjk\\.[A-Z0-9]{6}\\.(part|tmp)(-journal)?$"),
+    QRegularExpression::CaseInsensitiveOption);
 
 }  // namespace
 
@@ -75,7 +84,8 @@ bool make_backup_folder()
 
 bool is_bare_file_name(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(u'.') || name.contains(QStringLiteral("..")))
+    // A leading dot also refuses the whole names "." and "..".
+    if (name.isEmpty() || name.startsWith(u'.'))
         return false;
     for (const QChar c : name) {
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
@@ -92,6 +102,24 @@ QString ledger_path(const QString& name)
 QString current_ledger_path()
 {
     return ledger_path(current_ledger_file);
+}
+
+QString typed_ledger_name(const QString& typed)
+{
+    return typed.endsWith(ledger_suffix, Qt::CaseInsensitive) ? typed : typed + ledger_suffix;
+}
+
+void remove_stale_work_files()
+{
+    for (const QString& folder : {ledger_folder(), backup_folder()}) {
+        const QDir dir(folder);
+        const QStringList names =
+            dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& name : names) {
+            if (work_file_name.match(name).hasMatch())
+                QFile::remove(dir.filePath(name));
+        }
+    }
 }
 
 QString file_name_time_text()
@@ -138,8 +166,7 @@ bool copy_ledger_file(const QString& source, const QString& target, CopyTarget m
     return true;
 }
 
-std::optional<std::vector<qint64>> ledger_row_counts(const QString& path,
-                                                     const QString& password)
+std::optional<std::vector<qint64>> ledger_row_counts(const QString& path, const QString& password)
 {
     platform::Connection connection;
     if (path.isEmpty() || !connection.open(path, password))
@@ -168,6 +195,7 @@ void close_ledger_connection(int wait)
 {
     ledger_connection().close();
     platform::wait_ms(wait);
+    remove_stale_work_files();
 }
 
 bool reopen_ledger_connection()

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/notice.h"
 #include <QString>
 #include <optional>
 #include <vector>
+#include "core/notice.h"
 
 class QWidget;
 
@@ -17,19 +17,28 @@ QString backup_folder();  // program_folder + "date/dateback/"
 // Creates the backup folder when it is not a folder yet; false when it still is none.
 bool make_backup_folder();
 
-// A name that stays inside its folder: not empty, no "/", "\", "..", control characters and
-// no leading dot.
+// A name that stays inside its folder and shows in a listing: not empty, no "/", "\" or
+// control characters, no leading dot (so neither "." nor ".."). Inner dots are fine:
+// "2010..sjk" is a ledger name.
 bool is_bare_file_name(const QString& name);
 // The ledger folder + `name`; the empty text when `name` is no bare file name.
 QString ledger_path(const QString& name);
 // The path of the open ledger (`current_ledger_file`), checked as ledger_path() checks it.
 QString current_ledger_path();
 
+// The ledger file name for a name typed by the user: ".sjk" appended unless it already ends so.
+QString typed_ledger_name(const QString& typed);
+
+// Removes what our own file steps left in the ledger and backup folders when they were cut
+// off (a killed copy, a compaction that died): run as a file operation starts. Only our own
+// working file names are touched, never a ledger or its journal.
+void remove_stale_work_files();
+
 // The moment as file names carry it: 2012年4月5日9时0分7秒, 2012年4月5日 at midnight.
 QString file_name_time_text();
-QString imported_ledger_name();                  // time text + "_导入帐册.sjk"
-QString exported_ledger_name();                  // time text + "_导出帐册.sjk"
-QString backup_file_name(const QString& ledger); // time text + "_备份" + ledger
+QString imported_ledger_name();                   // time text + "_导入帐册.sjk"
+QString exported_ledger_name();                   // time text + "_导出帐册.sjk"
+QString backup_file_name(const QString& ledger);  // time text + "_备份" + ledger
 
 // Copies `source` to `target` through a temporary file beside `target`: every block written
 // is checked, the copy is flushed to disk and only then renamed into place, so `target` is
@@ -40,8 +49,7 @@ bool copy_ledger_file(const QString& source, const QString& target, CopyTarget m
 // The row count of each of the twelve ledger tables (in table order) of the file at `path`;
 // nothing when the file does not open with `password`, fails the database's quick check or
 // lacks one of the tables.
-std::optional<std::vector<qint64>> ledger_row_counts(const QString& path,
-                                                     const QString& password);
+std::optional<std::vector<qint64>> ledger_row_counts(const QString& path, const QString& password);
 // True when `path` is such a ledger under the ledger password.
 bool is_ledger_file(const QString& path);
 

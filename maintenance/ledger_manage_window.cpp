@@ -38,10 +38,9 @@ void LedgerManageWindow::new_ledger_create_button_clicked()
         show_notice(this, QStringLiteral("请输入帐册名！"));
         return;
     }
-    // ".sjk" is appended always, also to a name that already ends in it.
-    const QString path = ledger_path(typed + QStringLiteral(".sjk"));
+    const QString path = ledger_path(typed_ledger_name(typed));
     if (path.isEmpty()) {
-        show_notice(this, QStringLiteral("帐册名不能含有 / \\ .. 或控制字符，也不能以 . 开头！"));
+        show_notice(this, QStringLiteral("帐册名不能含有 / \\ 或控制字符，也不能以 . 开头！"));
         return;
     }
     const QFileInfo file(path);
@@ -49,6 +48,7 @@ void LedgerManageWindow::new_ledger_create_button_clicked()
         show_notice(this, QStringLiteral("已存在此账册！"));
         return;
     }
+    remove_stale_work_files();
     if (!create_empty_ledger(path, ledger_password())) {
         show_notice(this, QStringLiteral("账册创建失败！"));
         return;

@@ -89,12 +89,12 @@ void LedgerOpenWindow::import_ledger_button_clicked()
     if (!ask_ok(this, QStringLiteral("是否导入当前帐册？"), QStringLiteral("导入帐册询问..."),
                 platform::MB_ICONINFORMATION))
         return;
+    remove_stale_work_files();
     if (!is_ledger_file(chosen)) {
         show_notice(this, QStringLiteral("所选文件不是有效的帐册文件，未导入！"));
         return;
     }
-    if (!copy_ledger_file(chosen, ledger_folder() + imported_ledger_name(),
-                          CopyTarget::new_file)) {
+    if (!copy_ledger_file(chosen, ledger_folder() + imported_ledger_name(), CopyTarget::new_file)) {
         show_notice(this, QStringLiteral("导入数据帐册失败！"));
         return;
     }
@@ -105,10 +105,9 @@ void LedgerOpenWindow::import_ledger_button_clicked()
 void LedgerOpenWindow::export_ledger_button_clicked()
 {
     // The proposed name without a folder: the dialog starts in its own default folder.
-    const QString target =
-        platform::choose_file(this, QStringLiteral("导出帐册窗口..."), ledger_file_filter,
-                              exported_ledger_name(), platform::FileDialogMode::save,
-                              ledger_file_suffix);
+    const QString target = platform::choose_file(
+        this, QStringLiteral("导出帐册窗口..."), ledger_file_filter, exported_ledger_name(),
+        platform::FileDialogMode::save, ledger_file_suffix);
     if (target.isEmpty())
         return;
     if (!ask_ok(this, QStringLiteral("是否导出当前帐册？"), QStringLiteral("导出帐册询问..."),
@@ -119,8 +118,7 @@ void LedgerOpenWindow::export_ledger_button_clicked()
     show_notice(this, exported ? QStringLiteral("导出数据帐册成功！")
                                : QStringLiteral("导出数据帐册失败！"));
     if (!reopen_ledger_connection()) {
-        platform::message_box(this, QStringLiteral("连接数据库失败！"), QString(),
-                              platform::MB_OK);
+        platform::message_box(this, QStringLiteral("连接数据库失败！"), QString(), platform::MB_OK);
         return;
     }
     platform::wait_ms(1000);

@@ -1,10 +1,12 @@
 #include "platform/sqlcipher_file.h"
 
+#include "platform/private_file.h"
+
+#include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QStringList>
-#include <sqlite3.h>
+#include <QTemporaryFile>
 
 namespace platform {
 
@@ -63,7 +65,8 @@ bool pin_cipher_settings(sqlite3* db, const char* schema, QString* error)
     for (const auto& [setting, value] : later_cipher_settings) {
         QStringList known;
         if (pragma_rows(db, (prefix + setting + ';').constData(), &known, nullptr) &&
-            !known.isEmpty() && !run(db, (prefix + setting + " = " + value + ';').constData(), error))
+            !known.isEmpty() &&
+            !run(db, (prefix + setting + " = " + value + ';').constData(), error))
             return false;
     }
     return true;
@@ -97,8 +100,8 @@ sqlite3* open_keyed_database(const QString& path, const QString& password, bool 
         return fail(KeyedOpenFailure::unusable);
     }
     const QByteArray key = password.toUtf8();
-    const bool keyed = sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK
-                       && pin_cipher_settings(db, "main", error)
+    const bool keyed = sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK &&
+                       pin_cipher_settings(db, "main", error)
                        // Reading the schema proves the key: a wrong one fails here.
                        && run(db, "SELECT count(*) FROM sqlite_master;", error);
     if (!keyed) {
@@ -139,9 +142,12 @@ bool create_keyed_file(const QString& path, const QString& password,
     if (!db)
         return false;
     const bool filled = fill(db);
-    // rename() refuses an existing target, so a file that appeared meanwhile stays untouched.
-    if (sqlite3_close(db) != SQLITE_OK || !filled || !QFile::rename(scratch.fileName(), path))
+    const bool closed = sqlite3_close(db) == SQLITE_OK;
+    // A file that appeared under `path` meanwhile stays untouched.
+    if (!closed || !filled || !rename_file(scratch.fileName(), path, RenameTarget::must_be_new)) {
+        QFile::remove(scratch.fileName() + QStringLiteral("-journal"));
         return false;
+    }
     scratch.setAutoRemove(false);
     return true;
 }
@@ -167,9 +173,10 @@ bool attach_keyed_database(sqlite3* db, const QString& path, const QString& sche
         return false;
     const QByteArray name = schema.toUtf8();
     // The settings must be in place before the attached file is first read or written.
-    const bool ok = pin_cipher_settings(db, name.constData(), error) &&
-                    run(db, (QByteArray("SELECT count(*) FROM ") + name + ".sqlite_master;").constData(),
-                        error);
+    const bool ok =
+        pin_cipher_settings(db, name.constData(), error) &&
+        run(db, (QByteArray("SELECT count(*) FROM ") + name + ".sqlite_master;").constData(),
+            error);
     if (!ok)
         run(db, (QByteArray("DETACH DATABASE ") + name + ';').constData(), nullptr);
     return ok;

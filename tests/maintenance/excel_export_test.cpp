@@ -7,8 +7,12 @@
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 
+#include <sys/stat.h>
 #include <QDir>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -20,7 +24,10 @@ using test::ReadSheet;
 
 class ExcelExportTest : public test::MainWindowFixture {
 protected:
-    QString out(const char* name) const { return QDir(program_folder()).filePath(QString::fromUtf8(name)); }
+    QString out(const char* name) const
+    {
+        return QDir(program_folder()).filePath(QString::fromUtf8(name));
+    }
 
     // Answers the save dialog with `path` and presses 导出EXCEL表.
     void export_current_list(const QString& path)
@@ -193,6 +200,60 @@ TEST_F(ExcelExportTest, ASecondExportWhileOneRunsIsRefused)
     EXPECT_EQ(script.opened_urls, QStringList{out("一.xlsx")});
     EXPECT_EQ(texts(read_xlsx_with_openpyxl(out("一.xlsx"))).size(), 6u);
     EXPECT_FALSE(QFile::exists(out("二.xlsx")));
+}
+
+// The export's progress bar comes and goes; the five parts of the status bar stay as they were.
+TEST_F(ExcelExportTest, TheStatusBarShowsItsPartsAsBeforeAfterAnExport)
+{
+    prepare();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
+                               {{QStringLiteral("开支日期"), QStringLiteral("2012-03-05")},
+                                {QStringLiteral("开支金额"), 10.0 + i}}));
+    ASSERT_TRUE(open_window());
+    QStringList before;
+    for (int i = 0; i < 5; ++i) before << window->status_part(i);
+    ASSERT_FALSE(before.contains(QString()));
+    // The template's status bar with the parts; the window has no other.
+    ASSERT_EQ(window->findChildren<QStatusBar*>().size(), 1);
+    QStatusBar* status = window->findChild<QStatusBar*>();
+    const auto parts = [status] {
+        return status->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    ASSERT_EQ(parts().size(), 5);
+    const QRect place(status->mapTo(window, QPoint(0, 0)), status->size());
+
+    export_current_list(out("开支.xlsx"));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(script.shown_messages.size(), 1u);
+    QStringList after;
+    for (int i = 0; i < 5; ++i) after << window->status_part(i);
+    EXPECT_EQ(after, before);
+    for (QLabel* part : parts()) {
+        EXPECT_TRUE(part->isVisible()) << part->text().toStdString();
+        EXPECT_GT(part->width(), 0) << part->text().toStdString();
+    }
+    // Nothing laid over them: still the one status bar, in its place.
+    EXPECT_EQ(window->findChildren<QStatusBar*>(), QList<QStatusBar*>{status});
+    EXPECT_EQ(QRect(status->mapTo(window, QPoint(0, 0)), status->size()), place);
+    EXPECT_TRUE(status->currentMessage().isEmpty());
+    EXPECT_TRUE(window->findChildren<QProgressBar*>().isEmpty());
+}
+
+// A workbook is made to be passed on: it gets the mode of any new file of the user, not the
+// owner-only mode of the ledgers and settings.
+TEST_F(ExcelExportTest, TheWorkbookGetsTheModeOfANormalNewFile)
+{
+    ASSERT_TRUE(open());
+    const mode_t previous = ::umask(022);
+    export_current_list(out("开支.xlsx"));
+    ::umask(previous);
+
+    ASSERT_EQ(script.shown_messages.size(), 1u);
+    struct stat file {};
+    ASSERT_EQ(::stat(QFile::encodeName(out("开支.xlsx")).constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0644u);
 }
 
 }  // namespace

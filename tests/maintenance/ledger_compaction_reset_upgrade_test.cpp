@@ -6,13 +6,16 @@
 #include "maintenance/ledger_file_steps.h"
 #include "platform/database.h"
 #include "platform/message_box.h"
-#include "support/ledger_fixture.h"
 #include "support/ledger_files_fixture.h"
+#include "support/ledger_fixture.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRadioButton>
+#include <functional>
+#include <optional>
 
 using namespace fixtally;
 using namespace fixtally::test;
@@ -115,8 +118,10 @@ protected:
             ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
                                    {{QStringLiteral("开支日期"), QStringLiteral("2012-03-02")},
                                     {QStringLiteral("开支项目"), QString::fromUtf8(item)}}));
-        ASSERT_TRUE(insert_row(QStringLiteral("员工分类表"), {{QStringLiteral("员工分类"), QStringLiteral("技师")}}));
-        ASSERT_TRUE(insert_row(QStringLiteral("维修项目表"), {{QStringLiteral("维修项目"), QStringLiteral("换屏")}}));
+        ASSERT_TRUE(insert_row(QStringLiteral("员工分类表"),
+                               {{QStringLiteral("员工分类"), QStringLiteral("技师")}}));
+        ASSERT_TRUE(insert_row(QStringLiteral("维修项目表"),
+                               {{QStringLiteral("维修项目"), QStringLiteral("换屏")}}));
         ASSERT_NE(open_window(), nullptr);
         forget_messages();
     }
@@ -143,8 +148,9 @@ TEST_F(DataResetWindowTest, NothingTickedOnlyReportsSuccessAndCloses)
 TEST_F(DataResetWindowTest, TickedTablesAreEmptiedAndReportedLineByLine)
 {
     EXPECT_FALSE(reset({"员工分类选择框", "日常开支选择框"}));
-    EXPECT_EQ(message_texts(),
-              QStringList{QStringLiteral("日常开支已重置\r\n员工分类已重置\r\n【所选数据重置成功】")});
+    EXPECT_EQ(
+        message_texts(),
+        QStringList{QStringLiteral("日常开支已重置\r\n员工分类已重置\r\n【所选数据重置成功】")});
     EXPECT_EQ(script.shown_messages[0].title, QStringLiteral("提示..."));
     EXPECT_EQ(rows_in(ledger_path()), 0);
     EXPECT_EQ(rows_in(ledger_path(), QStringLiteral("员工分类表")), 0);
@@ -196,29 +202,35 @@ TEST_F(DataUpgradeWindowTest, NewLedgerReportsEachColumnAsAlreadyUpgraded)
 {
     open_main();
     EXPECT_FALSE(upgrade("升级单选框3"));
-    EXPECT_EQ(message_texts(),
-              (QStringList{question, upgraded_notice, upgraded_notice, upgraded_notice,
-                           upgraded_notice, QStringLiteral("数据成功从Fixtally 3.0升级到Fixtally 4.0。")}));
+    EXPECT_EQ(
+        message_texts(),
+        (QStringList{question, upgraded_notice, upgraded_notice, upgraded_notice, upgraded_notice,
+                     QStringLiteral("数据成功从Fixtally 3.0升级到Fixtally 4.0。")}));
     EXPECT_EQ(script.shown_messages[0].title, QStringLiteral("数据升级询问..."));
     EXPECT_EQ(script.shown_messages[0].flags, 0x31);
 
     forget_messages();
     upgrade("升级单选框1");
-    EXPECT_EQ(message_texts(), (QStringList{question, upgraded_notice,
-                                            QStringLiteral("数据成功从Fixtally 4.0升级到Fixtally 5.0。")}));
+    EXPECT_EQ(message_texts(),
+              (QStringList{question, upgraded_notice,
+                           QStringLiteral("数据成功从Fixtally 4.0升级到Fixtally 5.0。")}));
 }
 
 TEST_F(DataUpgradeWindowTest, OldLayoutLedgerGetsTheMissingColumnsWithTheirDefaults)
 {
     prepare({.make_ledger = false});
     ASSERT_TRUE(create_old_format_ledger(ledger_path(), ledger_password()));
-    ASSERT_TRUE(insert_row(QStringLiteral("配件入库表"), {{QStringLiteral("配件名称"), QStringLiteral("屏幕")}}));
-    ASSERT_TRUE(insert_row(QStringLiteral("配件名称表"), {{QStringLiteral("配件名称"), QStringLiteral("屏幕")}}));
+    ASSERT_TRUE(insert_row(QStringLiteral("配件入库表"),
+                           {{QStringLiteral("配件名称"), QStringLiteral("屏幕")}}));
+    ASSERT_TRUE(insert_row(QStringLiteral("配件名称表"),
+                           {{QStringLiteral("配件名称"), QStringLiteral("屏幕")}}));
     ASSERT_NE(open_window(), nullptr);
     forget_messages();
 
     upgrade("升级单选框3");
-    EXPECT_EQ(message_texts(), (QStringList{question, QStringLiteral("数据成功从Fixtally 3.0升级到Fixtally 4.0。")}));
+    EXPECT_EQ(
+        message_texts(),
+        (QStringList{question, QStringLiteral("数据成功从Fixtally 3.0升级到Fixtally 4.0。")}));
     upgrade("升级单选框1");
     EXPECT_TRUE(columns_of(QStringLiteral("维修记录表")).contains(QStringLiteral("规格型号")));
     EXPECT_TRUE(columns_of(QStringLiteral("维修记录表")).contains(QStringLiteral("维修成本")));
@@ -251,6 +263,101 @@ TEST_F(DataUpgradeWindowTest, CancelOrNoChoiceRunsNothingButClosesAndReloads)
     forget_messages();
     EXPECT_FALSE(upgrade(nullptr));
     EXPECT_EQ(message_texts(), QStringList{question});
+}
+
+// ---- An upgrade that cannot write ----
+
+class DataUpgradeFailureTest;
+
+struct UpgradeFailure {
+    const char* case_name;
+    // Makes the ledger and opens the main window on it.
+    std::function<void(DataUpgradeFailureTest&)> open;
+    bool full_disk = false;
+};
+
+void PrintTo(const UpgradeFailure& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+class DataUpgradeFailureTest : public DataUpgradeWindowTest,
+                               public ::testing::WithParamInterface<UpgradeFailure> {
+public:
+    using DataUpgradeWindowTest::ledger_path;
+    using DataUpgradeWindowTest::make_ledger_with_expenses;
+    using DataUpgradeWindowTest::open_window;
+    using DataUpgradeWindowTest::prepare;
+};
+
+// Only "the column is there already" means an upgraded ledger. Every other failure is told as
+// a failure, the ledger is left as it was and no success text follows.
+TEST_P(DataUpgradeFailureTest, IsReportedAsAFailureWithoutTheSuccessText)
+{
+    GetParam().open(*this);
+    forget_messages();
+    const QByteArray before = bytes_of(ledger_path());
+    {
+        std::optional<FileSizeLimit> limit;
+        if (GetParam().full_disk)
+            limit.emplace(1);
+        upgrade("升级单选框3");
+        upgrade("升级单选框1");
+    }
+    const QString failed = QStringLiteral("数据升级失败！帐册未改变。");
+    EXPECT_EQ(message_texts(), (QStringList{question, failed, question, failed}));
+    EXPECT_EQ(bytes_of(ledger_path()), before);
+}
+
+void open_on_old_ledger(DataUpgradeFailureTest& test)
+{
+    test.prepare({.make_ledger = false});
+    ASSERT_TRUE(create_old_format_ledger(test.ledger_path(), ledger_password()));
+    ASSERT_NE(test.open_window(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ledgers, DataUpgradeFailureTest,
+    ::testing::Values(UpgradeFailure{"DamagedBeforeTheStart",
+                                     [](DataUpgradeFailureTest& test) {
+                                         test.prepare({.make_ledger = false});
+                                         test.make_ledger_with_expenses(test.ledger_path(), 200);
+                                         zero_ledger_page(
+                                             test.ledger_path(),
+                                             QFileInfo(test.ledger_path()).size() / 4096 - 1);
+                                         ASSERT_NE(test.open_window(), nullptr);
+                                     }},
+                      UpgradeFailure{"DamagedWhileOpen",
+                                     [](DataUpgradeFailureTest& test) {
+                                         open_on_old_ledger(test);
+                                         zero_ledger_page(test.ledger_path(), 0);
+                                     }},
+                      UpgradeFailure{"KeyedWithAnotherKey",
+                                     [](DataUpgradeFailureTest& test) {
+                                         test.prepare({.make_ledger = false});
+                                         ASSERT_TRUE(create_old_format_ledger(
+                                             test.ledger_path(), QStringLiteral("another key")));
+                                         ASSERT_NE(test.open_window(), nullptr);
+                                     }},
+                      UpgradeFailure{"FullDisk", open_on_old_ledger, true}),
+    [](const auto& info) { return std::string(info.param.case_name); });
+
+TEST_F(DataUpgradeWindowTest, AFullDiskLeavesTheOldLedgerUsableAndALaterUpgradeWorks)
+{
+    prepare({.make_ledger = false});
+    ASSERT_TRUE(create_old_format_ledger(ledger_path(), ledger_password()));
+    ASSERT_NE(open_window(), nullptr);
+    {
+        FileSizeLimit limit(1);
+        upgrade("升级单选框3");
+    }
+    EXPECT_FALSE(columns_of(QStringLiteral("维修记录表")).contains(QStringLiteral("规格型号")));
+    forget_messages();
+    upgrade("升级单选框3");
+    EXPECT_EQ(
+        message_texts(),
+        (QStringList{question, QStringLiteral("数据成功从Fixtally 3.0升级到Fixtally 4.0。")}));
+    EXPECT_TRUE(columns_of(QStringLiteral("配件入库表")).contains(QStringLiteral("总金额")));
 }
 
 }  // namespace

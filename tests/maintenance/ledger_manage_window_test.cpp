@@ -42,7 +42,6 @@ void PrintTo(const CreatedName& value, std::ostream* out)
     *out << value.case_name;
 }
 
-
 class NewLedgerNameTest : public LedgerManageWindowTest,
                           public ::testing::WithParamInterface<CreatedName> {};
 
@@ -65,14 +64,18 @@ TEST_P(NewLedgerNameTest, TypedNameGetsSjkAppendedAndAnEmptyLedger)
 INSTANTIATE_TEST_SUITE_P(
     Names, NewLedgerNameTest,
     ::testing::Values(CreatedName{"YearLedger", "2010年帐册", "2010年帐册.sjk"},
-                      CreatedName{"SuffixTypedAppendedAgain", "a.sjk", "a.sjk.sjk"},
+                      CreatedName{"SuffixTypedIsNotDoubled", "测试.sjk", "测试.sjk"},
+                      CreatedName{"UpperCaseSuffixIsKept", "A.SJK", "A.SJK"},
+                      CreatedName{"InnerDotsAreFine", "2010.", "2010..sjk"},
+                      CreatedName{"DotsInTheMiddle", "a..b", "a..b.sjk"},
                       CreatedName{"InnerBlanksKept", "店 2012", "店 2012.sjk"}),
     [](const auto& info) { return std::string(info.param.case_name); });
 
 TEST_F(LedgerManageWindowTest, ExistingNameIsReportedAndTheFileKept)
 {
     open_main();
-    ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"), {{QStringLiteral("开支项目"), QStringLiteral("房租")}}));
+    ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
+                           {{QStringLiteral("开支项目"), QStringLiteral("房租")}}));
     create(QStringLiteral("fixtally"));
     EXPECT_EQ(message_texts(), QStringList{QStringLiteral("已存在此账册！")});
     EXPECT_EQ(rows_in(ledger_path()), 1);
@@ -96,14 +99,16 @@ TEST_F(LedgerManageWindowTest, EmptyNameAsksForOne)
 TEST_F(LedgerManageWindowTest, NamesLeavingTheLedgerFolderAreRefused)
 {
     open_main();
-    const QStringList refused = {QStringLiteral("../outside"), QStringLiteral("sub/ledger"),
-                                 QStringLiteral("sub\\ledger"), QStringLiteral(".hidden"),
-                                 QStringLiteral("a..b"),       QStringLiteral("tab\tname")};
+    const QStringList refused = {
+        QStringLiteral("../outside"), QStringLiteral("sub/ledger"), QStringLiteral("sub\\ledger"),
+        QStringLiteral(".hidden"),    QStringLiteral(".."),         QStringLiteral("."),
+        QStringLiteral(".sjk"),       QStringLiteral("tab\tname"),  QStringLiteral("del\x7f")};
     for (const QString& name : refused) {
         forget_messages();
-        create(name, name.contains(u'\t'));
+        // Control characters cannot be typed: they are pasted.
+        create(name, name.contains(u'\t') || name.contains(QChar(0x7f)));
         EXPECT_EQ(message_texts(),
-                  QStringList{QStringLiteral("帐册名不能含有 / \\ .. 或控制字符，也不能以 . 开头！")})
+                  QStringList{QStringLiteral("帐册名不能含有 / \\ 或控制字符，也不能以 . 开头！")})
             << name.toStdString();
     }
     EXPECT_EQ(all_files(date_folder()), QStringList{QStringLiteral("fixtally.sjk")});
@@ -134,7 +139,8 @@ TEST_F(LedgerManageWindowTest, OtherLedgerIsDeletedAtOnceAndTheListRefreshed)
         after = listed_files(window, "新建删除文件框");
     });
     EXPECT_EQ(message_texts(), QStringList{QStringLiteral("删除帐册成功！")});
-    EXPECT_EQ(before, (QStringList{QStringLiteral("2011年帐册.sjk"), QStringLiteral("fixtally.sjk")}));
+    EXPECT_EQ(before,
+              (QStringList{QStringLiteral("2011年帐册.sjk"), QStringLiteral("fixtally.sjk")}));
     EXPECT_EQ(after, QStringList{QStringLiteral("fixtally.sjk")});
     EXPECT_FALSE(QFile::exists(in_date(QStringLiteral("2011年帐册.sjk"))));
 }
@@ -149,8 +155,8 @@ TEST_F(LedgerManageWindowTest, DeleteWithoutSelectionAndFailedDeleteAreReported)
         ASSERT_TRUE(QFile::remove(in_date(QStringLiteral("gone.sjk"))));  // gone meanwhile
         click(window, "新建帐册创建按钮1");
     });
-    EXPECT_EQ(message_texts(), (QStringList{QStringLiteral("请先选择帐册名！"),
-                                            QStringLiteral("删除帐册失败！")}));
+    EXPECT_EQ(message_texts(),
+              (QStringList{QStringLiteral("请先选择帐册名！"), QStringLiteral("删除帐册失败！")}));
 }
 
 TEST_F(LedgerManageWindowTest, CancelClosesTheWindow)

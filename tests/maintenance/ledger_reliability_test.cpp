@@ -23,9 +23,9 @@ constexpr rlim_t full_disk = 16 * 1024;
 // keeps its rows and that no success text was shown.
 struct InjectedFailure {
     const char* case_name;
-    std::function<void(class LedgerReliabilityTest&)> run;
+    std::function<void(class LedgerFileSteps&)> run;
     QString failure_text;  // the message that must be shown; empty: a killed process shows none
-    std::function<void(class LedgerReliabilityTest&)> check;
+    std::function<void(class LedgerFileSteps&)> check;
 };
 
 void PrintTo(const InjectedFailure& value, std::ostream* out)
@@ -33,17 +33,19 @@ void PrintTo(const InjectedFailure& value, std::ostream* out)
     *out << value.case_name;
 }
 
-
-class LedgerReliabilityTest : public LedgerFilesFixture,
-                              public ::testing::WithParamInterface<InjectedFailure> {
+// A main window on a ledger of 30 expenses, a backup of 300 and a ledger outside the folders.
+class LedgerFileSteps : public LedgerFilesFixture {
 public:
     // The failure steps below are free functions of the case table.
     using LedgerFilesFixture::all_files;
     using LedgerFilesFixture::backup_folder;
     using LedgerFilesFixture::bytes_of;
+    using LedgerFilesFixture::date_folder;
+    using LedgerFilesFixture::in_backup;
+    using LedgerFilesFixture::in_date;
     using LedgerFilesFixture::listed_rows;
     using LedgerFilesFixture::rows_in;
-    using LedgerFilesFixture::in_backup;
+    using LedgerFilesFixture::run_window;
     using MainWindowFixture::ledger_path;
     using MainWindowFixture::program_folder;
     using MainWindowFixture::script;
@@ -74,9 +76,13 @@ public:
     QByteArray backup_bytes;
 };
 
-const QStringList success_texts = {
-    QStringLiteral("数据备份成功！"), QStringLiteral("导入数据帐册成功"), QStringLiteral("导出数据帐册成功！"),
-    QStringLiteral("压缩成功！")};
+class LedgerReliabilityTest : public LedgerFileSteps,
+                              public ::testing::WithParamInterface<InjectedFailure> {};
+
+const QStringList success_texts = {QStringLiteral("数据备份成功！"),
+                                   QStringLiteral("导入数据帐册成功"),
+                                   QStringLiteral("导出数据帐册成功！"),
+                                   QStringLiteral("压缩成功！"), QStringLiteral("账册创建成功！")};
 
 TEST_P(LedgerReliabilityTest, NoLedgerLosesARecordAndTheMessageTellsTheTruth)
 {
@@ -101,54 +107,76 @@ TEST_P(LedgerReliabilityTest, NoLedgerLosesARecordAndTheMessageTellsTheTruth)
         GetParam().check(*this);
 }
 
-void back_up_on_full_disk(LedgerReliabilityTest& test)
+// The faults a step runs under: each is in place while it lives.
+struct FullDisk : FileSizeLimit {
+    FullDisk() : FileSizeLimit(full_disk) {}
+};
+struct NoFault {};
+
+// The file steps, each pressed with `Fault` in place.
+template <class Fault>
+void back_up(LedgerFileSteps& test)
 {
-    FileSizeLimit limit(full_disk);
+    [[maybe_unused]] Fault fault;
     test.press_in(main_menu_backup_clicked, nullptr, {}, "备份按钮");
 }
 
-void restore_on_full_disk(LedgerReliabilityTest& test)
+template <class Fault>
+void restore(LedgerFileSteps& test)
 {
-    FileSizeLimit limit(full_disk);
+    [[maybe_unused]] Fault fault;
     test.press_in(main_menu_restore_clicked, "文件框1", QStringLiteral("b.sjk"), "恢复备份按钮");
 }
 
-void import_on_full_disk(LedgerReliabilityTest& test)
+template <class Fault>
+void import_the_backup(LedgerFileSteps& test)
 {
     test.script.file_answers.push_back(test.backup);
-    FileSizeLimit limit(full_disk);
+    [[maybe_unused]] Fault fault;
     test.press_in(main_menu_import_export_ledger_clicked, nullptr, {}, "导入帐册按钮");
 }
 
-void export_over_a_file_on_full_disk(LedgerReliabilityTest& test)
+// Exports over the ledger outside, whose bytes are kept beside it to compare.
+template <class Fault>
+void export_over_a_file(LedgerFileSteps& test)
 {
     ASSERT_TRUE(QFile::copy(test.outside, test.outside + QStringLiteral(".keep")));
     test.script.file_answers.push_back(test.outside);
-    FileSizeLimit limit(full_disk);
+    [[maybe_unused]] Fault fault;
     test.press_in(main_menu_import_export_ledger_clicked, nullptr, {}, "导出帐册按钮");
 }
 
-void export_into_a_folder_that_is_not_there(LedgerReliabilityTest& test)
+template <class Fault>
+void compact(LedgerFileSteps& test)
+{
+    [[maybe_unused]] Fault fault;
+    test.press_in(main_menu_compact_clicked, "压缩窗口文件框", QStringLiteral("b.sjk"), "压缩按钮");
+}
+
+template <class Fault>
+void create_a_ledger(LedgerFileSteps& test)
+{
+    [[maybe_unused]] Fault fault;
+    test.run_window(main_menu_new_delete_ledger_clicked, [&](QDialog* window) {
+        type_text(window, "新建账册名编辑框", QStringLiteral("2013年帐册"));
+        click(window, "新建帐册创建按钮");
+    });
+}
+
+void export_into_a_folder_that_is_not_there(LedgerFileSteps& test)
 {
     test.script.file_answers.push_back(test.program_folder() + QStringLiteral("gone/x.sjk"));
     test.press_in(main_menu_import_export_ledger_clicked, nullptr, {}, "导出帐册按钮");
 }
 
-void compact_on_full_disk(LedgerReliabilityTest& test)
-{
-    FileSizeLimit limit(full_disk);
-    test.press_in(main_menu_compact_clicked, "压缩窗口文件框", QStringLiteral("b.sjk"), "压缩按钮");
-}
-
-void kill_a_backup_copy(LedgerReliabilityTest& test)
+void kill_a_backup_copy(LedgerFileSteps& test)
 {
     const QString target = test.in_backup(backup_file_name(QStringLiteral("fixtally.sjk")));
-    EXPECT_TRUE(run_killed_half_way(full_disk, [&] {
-        copy_ledger_file(test.ledger_path(), target, CopyTarget::new_file);
-    }));
+    EXPECT_TRUE(run_killed_half_way(
+        full_disk, [&] { copy_ledger_file(test.ledger_path(), target, CopyTarget::new_file); }));
 }
 
-void kill_a_restore_copy(LedgerReliabilityTest& test)
+void kill_a_restore_copy(LedgerFileSteps& test)
 {
     ledger_connection().close();
     EXPECT_TRUE(run_killed_half_way(full_disk, [&] {
@@ -156,14 +184,13 @@ void kill_a_restore_copy(LedgerReliabilityTest& test)
     }));
 }
 
-void kill_a_compaction(LedgerReliabilityTest& test)
+void kill_a_compaction(LedgerFileSteps& test)
 {
-    EXPECT_TRUE(run_killed_half_way(full_disk, [&] {
-        compact_ledger_file(test.backup, ledger_password());
-    }));
+    EXPECT_TRUE(run_killed_half_way(full_disk,
+                                    [&] { compact_ledger_file(test.backup, ledger_password()); }));
 }
 
-void restore_a_backup_that_is_no_ledger(LedgerReliabilityTest& test)
+void restore_a_backup_that_is_no_ledger(LedgerFileSteps& test)
 {
     QFile text(test.in_backup(QStringLiteral("note.txt.sjk")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -174,47 +201,173 @@ void restore_a_backup_that_is_no_ledger(LedgerReliabilityTest& test)
     ASSERT_TRUE(QFile::remove(test.in_backup(QStringLiteral("note.txt.sjk"))));
 }
 
-void only_the_backup_folder_has_no_working_files(LedgerReliabilityTest& test)
+void no_working_file_is_left(LedgerFileSteps& test)
 {
-    EXPECT_EQ(LedgerReliabilityTest::all_files(test.backup_folder()), QStringList{QStringLiteral("b.sjk")});
+    EXPECT_EQ(LedgerFileSteps::all_files(test.date_folder()),
+              QStringList{QStringLiteral("fixtally.sjk")});
+    EXPECT_EQ(LedgerFileSteps::all_files(test.backup_folder()),
+              QStringList{QStringLiteral("b.sjk")});
+    EXPECT_TRUE(ledger_connection().is_open());
 }
 
-void connection_is_open_again(LedgerReliabilityTest&)
+void only_the_backup_folder_has_no_working_files(LedgerFileSteps& test)
+{
+    EXPECT_EQ(LedgerFileSteps::all_files(test.backup_folder()),
+              QStringList{QStringLiteral("b.sjk")});
+}
+
+void connection_is_open_again(LedgerFileSteps&)
 {
     EXPECT_TRUE(ledger_connection().is_open());
-    EXPECT_EQ(LedgerReliabilityTest::listed_rows(), 30);
+    EXPECT_EQ(LedgerFileSteps::listed_rows(), 30);
 }
 
-void earlier_export_file_is_kept(LedgerReliabilityTest& test)
+void earlier_export_file_is_kept(LedgerFileSteps& test)
 {
-    EXPECT_EQ(LedgerReliabilityTest::bytes_of(test.outside),
-              LedgerReliabilityTest::bytes_of(test.outside + QStringLiteral(".keep")));
-    EXPECT_EQ(LedgerReliabilityTest::rows_in(test.outside), 7);
+    EXPECT_EQ(LedgerFileSteps::bytes_of(test.outside),
+              LedgerFileSteps::bytes_of(test.outside + QStringLiteral(".keep")));
+    EXPECT_EQ(LedgerFileSteps::rows_in(test.outside), 7);
     connection_is_open_again(test);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, LedgerReliabilityTest,
     ::testing::Values(
-        InjectedFailure{"BackupCopyOnFullDisk", back_up_on_full_disk,
-                        QStringLiteral("数据备份失败！"), connection_is_open_again},
+        InjectedFailure{"BackupCopyOnFullDisk", back_up<FullDisk>, QStringLiteral("数据备份失败！"),
+                        connection_is_open_again},
         InjectedFailure{"BackupCopyKilled", kill_a_backup_copy, QString(), nullptr},
-        InjectedFailure{"RestoreCopyOnFullDisk", restore_on_full_disk,
+        InjectedFailure{"RestoreCopyOnFullDisk", restore<FullDisk>,
                         QStringLiteral("恢复数据失败！当前帐册未改变。"), connection_is_open_again},
         InjectedFailure{"RestoreCopyKilled", kill_a_restore_copy, QString(), nullptr},
         InjectedFailure{"RestoreOfAFileThatIsNoLedger", restore_a_backup_that_is_no_ledger,
                         QStringLiteral("所选备份文件不是有效的帐册文件，未恢复！"),
                         connection_is_open_again},
-        InjectedFailure{"ImportCopyOnFullDisk", import_on_full_disk,
+        InjectedFailure{"ImportCopyOnFullDisk", import_the_backup<FullDisk>,
                         QStringLiteral("导入数据帐册失败！"), nullptr},
-        InjectedFailure{"ExportOverAnEarlierFileOnFullDisk", export_over_a_file_on_full_disk,
+        InjectedFailure{"ExportOverAnEarlierFileOnFullDisk", export_over_a_file<FullDisk>,
                         QStringLiteral("导出数据帐册失败！"), earlier_export_file_is_kept},
         InjectedFailure{"ExportIntoAMissingFolder", export_into_a_folder_that_is_not_there,
                         QStringLiteral("导出数据帐册失败！"), connection_is_open_again},
-        InjectedFailure{"CompactionOnFullDisk", compact_on_full_disk,
-                        QStringLiteral("对不起，请先关闭数据库"),
+        InjectedFailure{"CompactionOnFullDisk", compact<FullDisk>,
+                        QStringLiteral("磁盘空间不足，数据压缩失败！"),
                         only_the_backup_folder_has_no_working_files},
-        InjectedFailure{"CompactionKilled", kill_a_compaction, QString(), nullptr}),
+        InjectedFailure{"CompactionKilled", kill_a_compaction, QString(), nullptr},
+        InjectedFailure{"BackupRenameFails", back_up<FailingRename>,
+                        QStringLiteral("数据备份失败！"), no_working_file_is_left},
+        InjectedFailure{"RestoreRenameFails", restore<FailingRename>,
+                        QStringLiteral("恢复数据失败！当前帐册未改变。"), no_working_file_is_left},
+        InjectedFailure{"ImportRenameFails", import_the_backup<FailingRename>,
+                        QStringLiteral("导入数据帐册失败！"), no_working_file_is_left},
+        InjectedFailure{"ExportOverAnEarlierFileRenameFails", export_over_a_file<FailingRename>,
+                        QStringLiteral("导出数据帐册失败！"), earlier_export_file_is_kept},
+        InjectedFailure{"CompactionRenameFails", compact<FailingRename>,
+                        QStringLiteral("对不起，请先关闭数据库"), no_working_file_is_left},
+        InjectedFailure{"NewLedgerRenameFails", create_a_ledger<FailingRename>,
+                        QStringLiteral("账册创建失败！"), no_working_file_is_left}),
+    [](const auto& info) { return std::string(info.param.case_name); });
+
+// ---- Working files left by a step that was cut off ----
+
+struct StartedOperation {
+    const char* case_name;
+    std::function<void(LedgerFileSteps&)> run;
+};
+
+void PrintTo(const StartedOperation& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+class StaleWorkFilesTest : public LedgerFileSteps {};
+class StaleWorkFilesOperationTest : public LedgerFileSteps,
+                                    public ::testing::WithParamInterface<StartedOperation> {};
+
+// Names that only look like ours, and a ledger: they stay whatever runs.
+const QStringList foreign_in_date = {
+    QStringLiteral(".a.sjk.12345.part"), QStringLiteral("notes.part"),
+    QStringLiteral("a.sjk.abcdef.partial"), QStringLiteral("fixtally.sjk")};
+const QStringList foreign_in_backup = {QStringLiteral(".keep"), QStringLiteral("b.sjk"),
+                                       QStringLiteral("b.sjk.tmp")};
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write("left behind");
+}
+
+// Leaves in both folders what a killed backup copy, a killed compaction and a killed new
+// ledger leave, next to the names that are not ours.
+void leave_working_files(LedgerFileSteps& test)
+{
+    kill_a_backup_copy(test);
+    kill_a_compaction(test);
+    touch(test.in_date(QStringLiteral("2013年帐册.sjk.q1W2e3.part")));
+    touch(test.in_date(QStringLiteral("2013年帐册.sjk.q1W2e3.part-journal")));
+    touch(test.in_backup(QStringLiteral(".b.sjk.XyZ123.tmp-journal")));
+    for (const QString& name : foreign_in_date) {
+        if (!QFile::exists(test.in_date(name)))
+            touch(test.in_date(name));
+    }
+    for (const QString& name : foreign_in_backup) {
+        if (!QFile::exists(test.in_backup(name)))
+            touch(test.in_backup(name));
+    }
+}
+
+TEST_F(StaleWorkFilesTest, ACutOffCopyOrCompactionLeavesWorkingFilesBehind)
+{
+    leave_working_files(*this);
+    // The killed steps really leave something of theirs: hidden names beside the ledger names.
+    EXPECT_GT(all_files(backup_folder()).size(), foreign_in_backup.size() + 1);
+    for (const QString& name : all_files(backup_folder())) {
+        EXPECT_TRUE(foreign_in_backup.contains(name) || name.startsWith(u'.'))
+            << name.toStdString();
+    }
+}
+
+TEST_P(StaleWorkFilesOperationTest, AFileOperationRemovesOnlyOurOwnLeftovers)
+{
+    leave_working_files(*this);
+    forget_messages();
+
+    GetParam().run(*this);
+
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    QStringList date_files = all_files(date_folder());
+    date_files.removeAll(QStringLiteral("2013年帐册.sjk"));  // made by the new-ledger case
+    EXPECT_EQ(sorted(date_files), sorted(foreign_in_date)) << date_files.join(u',').toStdString();
+    QStringList backup_files = all_files(backup_folder());
+    // What the operation itself made there: a backup.
+    backup_files.removeIf([](const QString& name) {
+        return !name.startsWith(u'.') && name.contains(QStringLiteral("_备份"));
+    });
+    EXPECT_EQ(sorted(backup_files), sorted(foreign_in_backup))
+        << backup_files.join(u',').toStdString();
+    EXPECT_TRUE(ledger_connection().is_open());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, StaleWorkFilesOperationTest,
+    ::testing::Values(
+        StartedOperation{"Backup", back_up<NoFault>}, StartedOperation{"Restore", restore<NoFault>},
+        StartedOperation{"Open",
+                         [](LedgerFileSteps& test) {
+                             test.press_in(main_menu_open_ledger_clicked, "打开帐册文件框",
+                                           QStringLiteral("fixtally.sjk"), "打开帐册按钮");
+                         }},
+        StartedOperation{"Export", export_over_a_file<NoFault>},
+        StartedOperation{"Import",
+                         [](LedgerFileSteps& test) {
+                             import_the_backup<NoFault>(test);
+                             QFile::remove(test.in_date(imported_ledger_name()));
+                         }},
+        StartedOperation{"Compaction", compact<NoFault>},
+        StartedOperation{"DataLink", [](LedgerFileSteps&) { main_menu_data_link_clicked(); }},
+        StartedOperation{"NewLedger", create_a_ledger<NoFault>}),
     [](const auto& info) { return std::string(info.param.case_name); });
 
 }  // namespace

@@ -7,15 +7,17 @@
 #include "platform/database.h"
 #include "platform/report_list.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fixtally::test {
 
@@ -77,7 +79,8 @@ QString LedgerFilesFixture::make_ledger_with_expenses(const QString& path, int e
     platform::Transaction transaction(connection);  // one write to disk for all rows
     for (int i = 0; i < expenses; ++i) {
         EXPECT_TRUE(connection.execute(
-            QStringLiteral("INSERT INTO 日常开支表 (开支日期, 开支项目, 开支金额) VALUES (?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO 日常开支表 (开支日期, 开支项目, 开支金额) VALUES (?, ?, ?)"),
             {QStringLiteral("2012-03-12"), QStringLiteral("房租"), 100.0 + i}));
     }
     EXPECT_TRUE(transaction.commit());
@@ -122,6 +125,15 @@ QStringList LedgerFilesFixture::sjk_files(const QString& folder)
 QStringList LedgerFilesFixture::all_files(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+void zero_ledger_page(const QString& path, qint64 page)
+{
+    constexpr qint64 page_size = 4096;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(file.seek(page * page_size));
+    ASSERT_EQ(file.write(QByteArray(page_size, '\0')), page_size);
 }
 
 void click(QDialog* window, const char* button)
@@ -191,6 +203,39 @@ bool run_killed_half_way(rlim_t bytes, const std::function<void()>& work)
     if (child < 0 || waitpid(child, &status, 0) != child)
         return false;
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+namespace {
+
+int failing_rename(const char*, const char*, unsigned int)
+{
+    errno = EIO;
+    return -1;
+}
+
+}  // namespace
+
+FailingRename::FailingRename() : previous_(platform::set_rename_call(failing_rename)) {}
+
+FailingRename::~FailingRename()
+{
+    platform::set_rename_call(previous_);
+}
+
+void post_click(QWidget* widget, std::optional<QPoint> at, bool twice)
+{
+    const QPointF local = at ? QPointF(*at) : QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(local);
+    const auto post = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QCoreApplication::postEvent(
+            widget, new QMouseEvent(type, local, global, Qt::LeftButton, held, Qt::NoModifier));
+    };
+    post(QEvent::MouseButtonPress, Qt::LeftButton);
+    post(QEvent::MouseButtonRelease, Qt::NoButton);
+    if (twice) {
+        post(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        post(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
 }
 
 }  // namespace fixtally::test

@@ -1,11 +1,15 @@
 #pragma once
 #include "support/main_window_fixture.h"
 
+#include "platform/private_file.h"
+
+#include <sys/resource.h>
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <sys/resource.h>
+#include <optional>
 
 namespace fixtally::test {
 
@@ -46,6 +50,10 @@ protected:
     static QStringList all_files(const QString& folder);
 };
 
+// Overwrites page `page` (counted from 0, pages of 4096 bytes) of the file at `path` with
+// zeros, as a failing disk or a cut copy leaves it.
+void zero_ledger_page(const QString& path, qint64 page);
+
 // Controls of a window by template name.
 template <class T>
 T* control(QDialog* window, const char* name)
@@ -77,5 +85,23 @@ private:
 // Runs `work` in a child process that the system kills (SIGXFSZ) as soon as a file it writes
 // grows past `bytes`: a copy killed half-way. True when the child was killed so.
 bool run_killed_half_way(rlim_t bytes, const std::function<void()>& work);
+
+// While it lives, every rename of a finished file fails with an I/O error, as a dying disk or
+// a network share can make it fail.
+class FailingRename {
+public:
+    FailingRename();
+    ~FailingRename();
+    FailingRename(const FailingRename&) = delete;
+    FailingRename& operator=(const FailingRename&) = delete;
+
+private:
+    platform::RenameCall previous_;
+};
+
+// Posts a click of the left button (or a double click) on `widget` at `at` (its middle when
+// not given) as the window system would deliver it: it arrives at the next event processing,
+// for instance during a wait of the operation that is running.
+void post_click(QWidget* widget, std::optional<QPoint> at = std::nullopt, bool twice = false);
 
 }  // namespace fixtally::test

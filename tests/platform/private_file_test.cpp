@@ -1,0 +1,147 @@
+#include "platform/private_file.h"
+#include "platform/sqlcipher_file.h"
+#include "support/ledger_files_fixture.h"
+
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using fixtally::test::FailingRename;
+
+namespace {
+
+// Sets the umask while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+class PrivateFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    static void write(const QString& file, const QByteArray& bytes)
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+
+    static QByteArray read(const QString& file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    }
+
+    static mode_t mode_of(const QString& file)
+    {
+        struct stat info {};
+        EXPECT_EQ(::lstat(QFile::encodeName(file).constData(), &info), 0);
+        return info.st_mode & 07777;
+    }
+
+    QStringList files() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+};
+
+TEST_F(PrivateFileTest, ANewNameIsNeverPutOverAnExistingFile)
+{
+    write(path("new"), "new");
+    write(path("kept"), "kept");
+
+    EXPECT_FALSE(rename_file(path("new"), path("kept"), RenameTarget::must_be_new));
+    EXPECT_EQ(read(path("kept")), "kept");
+    EXPECT_EQ(read(path("new")), "new");
+
+    EXPECT_TRUE(rename_file(path("new"), path("free"), RenameTarget::must_be_new));
+    EXPECT_EQ(read(path("free")), "new");
+    EXPECT_EQ(files(), (QStringList{"free", "kept"}));
+
+    EXPECT_TRUE(rename_file(path("free"), path("kept"), RenameTarget::replace));
+    EXPECT_EQ(files(), QStringList{"kept"});
+    EXPECT_EQ(read(path("kept")), "new");
+}
+
+// A failed rename must neither be reported as done nor fall back to a copy under the final
+// name: the target stays as it was (or absent) and the finished file keeps its own name.
+TEST_F(PrivateFileTest, AFailingRenameChangesNothingAndSaysSo)
+{
+    write(path("done"), "complete");
+    write(path("old"), "old");
+    FailingRename disk;
+
+    EXPECT_FALSE(rename_file(path("done"), path("fresh"), RenameTarget::must_be_new));
+    EXPECT_FALSE(rename_file(path("done"), path("old"), RenameTarget::replace));
+    EXPECT_FALSE(replace_file(path("old"), "replacement"));
+    EXPECT_FALSE(
+        create_keyed_file(path("store.edb"), QStringLiteral("k"), [](sqlite3*) { return true; }));
+
+    EXPECT_EQ(read(path("old")), "old");
+    EXPECT_EQ(read(path("done")), "complete");
+    // No copy under a final name, and no working file left behind.
+    EXPECT_EQ(files(), (QStringList{"done", "old"}));
+}
+
+struct ModeCase {
+    const char* case_name;
+    mode_t umask;
+    mode_t expected;
+};
+
+void PrintTo(const ModeCase& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+class NewFileModeTest : public PrivateFileTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(NewFileModeTest, AFileMadeOwnerOnlyGetsTheModeOfANormalNewFile)
+{
+    write(path("book.xlsx"), "PK");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("book.xlsx")).constData(), 0600), 0);
+    Umask mask(GetParam().umask);
+
+    EXPECT_TRUE(give_new_file_mode(path("book.xlsx")));
+    EXPECT_EQ(mode_of(path("book.xlsx")), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, NewFileModeTest,
+                         ::testing::Values(ModeCase{"Usual", 022, 0644},
+                                           ModeCase{"GroupShared", 002, 0664},
+                                           ModeCase{"Strict", 077, 0600},
+                                           ModeCase{"NoOthers", 027, 0640}),
+                         [](const auto& info) { return std::string(info.param.case_name); });
+
+TEST_F(PrivateFileTest, NewFileModeFollowsNoLinkAndLeavesFoldersAlone)
+{
+    write(path("secret"), "s");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("secret")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(path("secret"), path("book.xlsx")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("folder")).constData(), 0700), 0);
+    Umask mask(022);
+
+    EXPECT_FALSE(give_new_file_mode(path("book.xlsx")));
+    EXPECT_FALSE(give_new_file_mode(path("folder")));
+    EXPECT_FALSE(give_new_file_mode(path("missing")));
+    EXPECT_EQ(mode_of(path("secret")), mode_t(0600));
+    EXPECT_EQ(mode_of(path("folder")), mode_t(0700));
+}
+
+}  // namespace
