@@ -51,7 +51,9 @@ int crystal_button_draw_state(const QAbstractButton& button)
 {
     if (button.isDown())
         return 2;
-    return button.underMouse() || button.hasFocus() ? 1 : 0;
+    // Focus alone does not light the face: a dialog's default button would otherwise look hot
+    // while the mouse is elsewhere.
+    return button.underMouse() ? 1 : 0;
 }
 
 void draw_crystal_button(QPainter& painter, const QAbstractButton& button)

@@ -12,8 +12,8 @@ namespace fixtally {
 // The crystal painting of the other controls, installed by subclass_crystal_control. Each paints
 // the whole widget (the list view only its frame) with the widget's colour scheme.
 
-// 0 normal (the stronger fill colours), 1 hot: under the mouse or focused, 2 pressed (the pale
-// background colours, the caption one pixel right and down).
+// 0 normal (the stronger fill colours), 1 hot: under the mouse, whether focused or not,
+// 2 pressed (the pale background colours, the caption one pixel right and down).
 int crystal_button_draw_state(const QAbstractButton& button);
 void draw_crystal_button(QPainter& painter, const QAbstractButton& button);
 void draw_crystal_combo_box(QPainter& painter, const QComboBox& combo);

@@ -93,9 +93,8 @@ void CrystalProgressBar::crystal_bar_set_color_style(int color_style)
 
 int CrystalProgressBar::crystal_bar_get_color_style() const
 {
-    if (!window)
-        return 0;
-    const int stored = window->property(color_style_property).toInt();
+    // Without a bar the style is absent, and an absent style reads as scheme 1.
+    const int stored = window ? window->property(color_style_property).toInt() : 0;
     return stored >= 1 && stored <= 7 ? stored : 1;
 }
 

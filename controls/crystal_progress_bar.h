@@ -15,8 +15,9 @@ namespace fixtally {
 // Drives one QProgressBar and paints it as a glassy bar: a background and a fill in two gradient
 // bands each, a one-pixel border, rounded corners and an optional text, in one of seven colour
 // schemes. Every setting lives on the bar widget itself (its properties), so the object holds
-// nothing but the bar; when the bar is destroyed every operation does nothing and the getters
-// return 0, and a later attach or create works again.
+// nothing but the bar; when the bar is destroyed every operation does nothing, the getters
+// return 0 (the colour style 1, as for a bar without one), and a later attach or create works
+// again.
 //
 // Call it on the GUI thread. A worker thread reaches it through queued signals: connect the
 // worker's signal to a slot below (the object lives on the GUI thread, so the connection queues).

@@ -73,3 +73,25 @@ QWidget* main_window_owner()
 }
 
 }  // namespace fixtally
+
+// ---- the chart module's three chart units ----
+
+namespace fixtally {
+
+QChartView* profit_chart_view(ProfitChart chart)
+{
+    MainWindow* window = main_window();
+    if (!window)
+        return nullptr;
+    switch (chart) {
+        case ProfitChart::bar:
+            return window->ui->图表柱状图控件;
+        case ProfitChart::pie:
+            return window->ui->图表分析饼形图控件;
+        case ProfitChart::line:
+            return window->ui->图表分析曲线图;
+    }
+    return nullptr;
+}
+
+}  // namespace fixtally

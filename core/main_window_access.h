@@ -39,3 +39,15 @@ QString selected_period_text();
 QWidget* main_window_owner();
 
 }  // namespace fixtally
+
+// ---- the chart module's three chart units ----
+
+class QChartView;
+
+namespace fixtally {
+
+enum class ProfitChart { bar, pie, line };
+// The chart unit of that kind on the chart module; nullptr without a main window.
+QChartView* profit_chart_view(ProfitChart chart);
+
+}  // namespace fixtally

@@ -32,12 +32,11 @@ PasswordWindow::PasswordWindow(QWidget* parent)
     platform::apply_input_kinds(this);
     allow_password_characters(ui->新密码编辑框);
     allow_password_characters(ui->确认密码编辑框);
-    for (QWidget* box : {static_cast<QWidget*>(ui->原密码编辑框), static_cast<QWidget*>(ui->新密码编辑框),
-                         static_cast<QWidget*>(ui->确认密码编辑框),
-                         static_cast<QWidget*>(ui->密码修改确认)})
+    for (QWidget* box :
+         {static_cast<QWidget*>(ui->原密码编辑框), static_cast<QWidget*>(ui->新密码编辑框),
+          static_cast<QWidget*>(ui->确认密码编辑框), static_cast<QWidget*>(ui->密码修改确认)})
         box->installEventFilter(this);
-    connect(ui->密码修改确认, &QPushButton::clicked, this,
-            [this] { confirm_button_clicked(); });
+    connect(ui->密码修改确认, &QPushButton::clicked, this, [this] { confirm_button_clicked(); });
     connect(ui->密码修改取消按钮, &QPushButton::clicked, this, &QDialog::reject);
     store_.open(program_folder + QStringLiteral("password.edb"), user_store_password());
 }
@@ -84,9 +83,9 @@ bool PasswordWindow::confirm_button_clicked()
     }
 
     store_.first();
-    // A new password also ends "remember me": the token was given for the old one.
-    const bool written = store_.search(is_signed_in_user) &&
-                         store_.modify({.password = new_password, .remember = false});
+    // The store drops the remember mark and its token along with the old password.
+    const bool written =
+        store_.search(is_signed_in_user) && store_.modify({.password = new_password});
     if (!written) {
         refuse(this, "密码修改失败！");
         return false;

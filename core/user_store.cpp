@@ -176,8 +176,9 @@ std::optional<UserStore::Row> UserStore::current_row() const
                     {current_ - 1});
     if (!query.next_row())
         return std::nullopt;
-    return Row{query.integer(0),      query.text(1),         query.text(2),
-               platform::saturated_int(query.integer(3)), query.integer(4) != 0, query.text(5)};
+    return Row{query.integer(0),      query.text(1),
+               query.text(2),         platform::saturated_int(query.integer(3)),
+               query.integer(4) != 0, query.text(5)};
 }
 
 std::optional<qint64> UserStore::current_id() const
@@ -253,10 +254,11 @@ bool UserStore::modify(const UserChange& change)
         assignments << "权限 = ?";
         values << *change.rights;
     }
-    if (change.remember) {
+    // A new password also ends "remember me": the token was given for the old one.
+    if (change.remember || change.password) {
         assignments << "记住密码 = ?"
                     << "令牌摘要 = ''";
-        values << int(*change.remember);
+        values << int(!change.password && *change.remember);
     }
     if (assignments.isEmpty())
         return true;
@@ -276,9 +278,9 @@ bool UserStore::append()
 bool UserStore::append_user(const QString& name, const QString& password, int rights)
 {
     const QString hash = platform::hash_password(password);
-    if (hash.isEmpty() ||
-        !Statement(db_, "INSERT INTO 用户 (用户名, 密码, 权限) VALUES (?, ?, ?)", {name, hash, rights})
-             .run())
+    if (hash.isEmpty() || !Statement(db_, "INSERT INTO 用户 (用户名, 密码, 权限) VALUES (?, ?, ?)",
+                                     {name, hash, rights})
+                               .run())
         return false;
     current_ = record_count();
     return true;

@@ -10,7 +10,9 @@ namespace fixtally {
 // The fields of a user record that modify() writes; a field left empty keeps its value.
 struct UserChange {
     std::optional<QString> name = {};
-    std::optional<QString> password = {};  // stored as an Argon2id hash, never in the clear
+    // Stored as an Argon2id hash, never in the clear. A new password also drops the remember
+    // mark and its token, whatever `remember` says.
+    std::optional<QString> password = {};
     std::optional<int> rights = {};
     // A mark written here carries no remember token; set_remember() gives one.
     std::optional<bool> remember = {};

@@ -23,6 +23,13 @@ void tell(QWidget* parent, const char* text, const char* title, int flags)
     platform::message_box(parent, QString::fromUtf8(text), QString::fromUtf8(title), flags);
 }
 
+// A name as the store keeps it: sign-in compares names exactly, so blanks typed around a name
+// would make a user that nobody can tell from the same name without them.
+QString stored_user_name(const QString& typed)
+{
+    return typed.trimmed();
+}
+
 }  // namespace
 
 QString user_group_name(int rights)
@@ -42,7 +49,8 @@ UsersWindow::UsersWindow(QWidget* parent) : QDialog(parent), ui(std::make_unique
     platform::apply_input_kinds(this);
     allow_password_characters(ui->密码编辑框);
     // Three columns in the template; the password column is left out so no password is shown.
-    ui->用户管理列表框->set_columns({QStringLiteral("用户名"), QStringLiteral("用户组")}, {200, 130});
+    ui->用户管理列表框->set_columns({QStringLiteral("用户名"), QStringLiteral("用户组")},
+                                    {200, 130});
 
     connect(ui->用户管理列表框->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { user_list_row_selected(current.row()); });
@@ -87,8 +95,7 @@ QString UsersWindow::selected_name() const
 int UsersWindow::count_administrators()
 {
     int count = 0;
-    for (store_.first(); !store_.after_last(); store_.skip())
-        count += store_.rights() == 1 ? 1 : 0;
+    for (store_.first(); !store_.after_last(); store_.skip()) count += store_.rights() == 1 ? 1 : 0;
     return count;
 }
 
@@ -102,9 +109,11 @@ bool UsersWindow::is_last_administrator(const QString& name)
 
 bool UsersWindow::name_taken(const QString& typed, int except_record)
 {
-    const QString wanted = typed.trimmed();
+    const QString wanted = stored_user_name(typed);
     store_.first();
-    while (store_.search([&wanted](const UserStore& s) { return s.name() == wanted; })) {
+    // Names stored with blanks before they were trimmed count without them.
+    while (store_.search(
+        [&wanted](const UserStore& s) { return stored_user_name(s.name()) == wanted; })) {
         if (store_.current_record() != except_record)
             return true;
         store_.skip();
@@ -114,7 +123,7 @@ bool UsersWindow::name_taken(const QString& typed, int except_record)
 
 void UsersWindow::add_button_clicked()
 {
-    const QString name = ui->用户名编辑框->text();
+    const QString name = stored_user_name(ui->用户名编辑框->text());
     const QString password = ui->密码编辑框->text();
     const int group = ui->用户管理组合框->currentIndex();
     if (name.isEmpty())
@@ -138,7 +147,8 @@ void UsersWindow::modify_button_clicked()
 {
     const QString name = selected_name();
     if (name == current_user_name)
-        return tell(this, "此用户名正登陆、严禁修改。", "修改失败...", platform::MB_ICONINFORMATION);
+        return tell(this, "此用户名正登陆、严禁修改。", "修改失败...",
+                    platform::MB_ICONINFORMATION);
     if (is_last_administrator(name))
         return tell(this, "程序不能没有管理用户。", "修改失败...", platform::MB_ICONINFORMATION);
     const int row = ui->用户管理列表框->current_row();
@@ -150,11 +160,12 @@ void UsersWindow::modify_button_clicked()
     if (name_taken(ui->用户名编辑框->text(), record))
         return tell(this, "已存有此用户名！", "提示... ", platform::MB_OK);
 
-    UserChange change{.name = ui->用户名编辑框->text(),
+    UserChange change{.name = stored_user_name(ui->用户名编辑框->text()),
                       .rights = ui->用户管理组合框->currentIndex() < 0
                                     ? -1
                                     : ui->用户管理组合框->currentIndex() + 1};
-    // An empty password box keeps the stored password; a typed one replaces it.
+    // An empty password box keeps the stored password; a typed one replaces it, and the store
+    // then drops the user's remember mark and token.
     if (!ui->密码编辑框->text().isEmpty())
         change.password = ui->密码编辑框->text();
     const bool modified = store_.go_to(record) && store_.modify(change);
@@ -167,7 +178,8 @@ void UsersWindow::delete_button_clicked()
 {
     const QString name = selected_name();
     if (name == current_user_name)
-        return tell(this, "此用户名正登陆、删除失败。", "删除失败...", platform::MB_ICONINFORMATION);
+        return tell(this, "此用户名正登陆、删除失败。", "删除失败...",
+                    platform::MB_ICONINFORMATION);
     if (is_last_administrator(name))
         return tell(this, "程序不能没有管理用户。", "删除失败...", platform::MB_ICONINFORMATION);
     const int answer = platform::message_box(

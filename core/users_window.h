@@ -34,7 +34,8 @@ private:
     QString selected_name() const;
     // True when the record with `name` is the only user of group 1 (the current record moves).
     bool is_last_administrator(const QString& name);
-    // True when a record other than `except_record` holds the typed name without its blanks.
+    // True when a record other than `except_record` holds the typed name; both are compared
+    // without leading and trailing blanks, as names are stored.
     bool name_taken(const QString& typed, int except_record);
 
     UserStore store_;  // the store under the alias "password" while the window lives

@@ -2,21 +2,22 @@
 
 #include "core/globals.h"
 #include "core/list_loaders.h"
-#include "core/main_window.h"
 #include "core/main_window_access.h"
 #include "core/window_openers.h"
 #include "platform/conversions.h"
-#include "ui_main_window.h"
+#include "platform/database.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -75,6 +76,12 @@ QColor label_colour(std::size_t i)
 }
 
 const QString yuan_unit = QStringLiteral("元(人民币)");
+
+// An amount as the charts label it: the program's number text, at most 13 significant digits.
+QString amount_text(double value)
+{
+    return platform::number_to_text(value);
+}
 
 const QStringList month_names = {
     QStringLiteral("一月"), QStringLiteral("二月"),   QStringLiteral("三月"),
@@ -140,11 +147,6 @@ void add_on_axes(QChart* chart, const std::vector<Series*>& series, QAbstractAxi
     }
 }
 
-Ui::MainWindow& main_ui()
-{
-    return *main_window()->ui;
-}
-
 void draw_bar_chart()
 {
     const std::array<double, 4> values = figure_values();
@@ -169,7 +171,7 @@ void draw_bar_chart()
     add_on_axes(chart, std::vector{series}, month_axis({category}),
                 amount_axis(bar_axis_maximum(period_expense_total, period_repair_income),
                             *std::min_element(values.begin(), values.end()), true));
-    show_in(main_ui().图表柱状图控件, chart);
+    show_in(profit_chart_view(ProfitChart::bar), chart);
     set_summary_line_text(period_text + QStringLiteral("店铺利润图表柱状分析图。"));
 }
 
@@ -181,20 +183,19 @@ void draw_pie_chart()
     for (std::size_t i = 0; i < figures.size(); ++i) {
         // A pie cannot show a loss: the slice is left out and the summary line says so.
         if (values[i] < 0) {
-            left_out << figure_name(i) + platform::number_to_text(values[i]) + QStringLiteral("元");
+            left_out << figure_name(i) + amount_text(values[i]) + QStringLiteral("元");
             continue;
         }
         QPieSlice* slice = series->append(figure_name(i), values[i]);
         slice->setColor(figures[i].colour);
-        slice->setLabel(figure_name(i) + u' ' + platform::number_to_text(values[i]) +
-                        QStringLiteral("元"));
+        slice->setLabel(figure_name(i) + u' ' + amount_text(values[i]) + yuan_unit);
         slice->setLabelVisible(values[i] > 0);
     }
 
     const QString period_text = selected_period_text();
     QChart* chart = new_chart(period_text + QStringLiteral("盈利饼形图"));
     chart->addSeries(series);
-    show_in(main_ui().图表分析饼形图控件, chart);
+    show_in(profit_chart_view(ProfitChart::pie), chart);
     QString summary = period_text + QStringLiteral("店铺利润图表饼形分析图。");
     if (!left_out.isEmpty())
         summary += left_out.join(QStringLiteral("、")) + QStringLiteral("为负数，饼形图未画出。");
@@ -209,21 +210,86 @@ double largest_month_sum()
     return records.read_number(QStringLiteral("总和最大"));
 }
 
+// A value label of the line chart and the point it belongs to.
+struct PointLabel {
+    QGraphicsSimpleTextItem* item;
+    QLineSeries* line;
+    int point;
+};
+
+constexpr qreal label_lift = 3;  // between a point and the bottom of its label
+constexpr qreal label_gap = 1;   // between two labels stacked over one another
+
+// Each label goes just above its point, centred on it. Labels are placed from the lowest point
+// up, and one that would cover a label already placed moves up above it, so that close or equal
+// values of several lines stay readable (each keeps its line's colour). A point outside the
+// plot area shows no label.
+void place_point_labels(QChart& chart, const std::vector<PointLabel>& labels)
+{
+    struct Placing {
+        QGraphicsSimpleTextItem* item;
+        QPointF at;
+    };
+    std::vector<Placing> order;
+    const QRectF area = chart.plotArea().adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const PointLabel& label : labels) {
+        const QPointF at = chart.mapToPosition(label.line->at(label.point), label.line);
+        label.item->setVisible(area.contains(at));
+        if (label.item->isVisible())
+            order.push_back({label.item, at});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Placing& a, const Placing& b) { return a.at.y() > b.at.y(); });
+
+    std::vector<QRectF> placed;
+    for (const Placing& one : order) {
+        const QSizeF size = one.item->boundingRect().size();
+        QRectF box(QPointF(one.at.x() - size.width() / 2, one.at.y() - label_lift - size.height()),
+                   size);
+        // Every move goes above a placed label, so this ends after at most one move per label.
+        for (auto in_the_way = placed.begin(); in_the_way != placed.end();) {
+            if (!box.intersects(*in_the_way)) {
+                ++in_the_way;
+                continue;
+            }
+            box.moveBottom(in_the_way->top() - label_gap);
+            in_the_way = placed.begin();
+        }
+        placed.push_back(box);
+        one.item->setPos(box.topLeft());
+    }
+}
+
+// Qt's own point labels show six significant digits ("1.23457e+06") and lie over one another
+// where lines meet, so the chart carries labels of its own, placed again whenever the plot
+// area changes.
+void add_point_labels(QChart* chart, const std::vector<QLineSeries*>& lines)
+{
+    QFont small_font;
+    small_font.setPointSize(8);
+    std::vector<PointLabel> labels;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (int p = 0; p < lines[i]->count(); ++p) {
+            auto* item = new QGraphicsSimpleTextItem(amount_text(lines[i]->at(p).y()), chart);
+            item->setFont(small_font);
+            item->setBrush(label_colour(i));
+            item->setZValue(1000);  // over the lines and their points
+            labels.push_back({item, lines[i], p});
+        }
+    QObject::connect(chart, &QChart::plotAreaChanged, chart,
+                     [chart, labels] { place_point_labels(*chart, labels); });
+    place_point_labels(*chart, labels);
+}
+
 void draw_line_chart()
 {
     const double maximum = line_axis_maximum(largest_month_sum());
     std::vector<QLineSeries*> lines(figures.size());
-    QFont small_font;
-    small_font.setPointSize(8);
     for (std::size_t i = 0; i < figures.size(); ++i) {
         lines[i] = new QLineSeries;
         lines[i]->setName(figure_name(i));
         lines[i]->setPen(QPen(figures[i].colour, 2));
         lines[i]->setPointsVisible(true);
-        lines[i]->setPointLabelsVisible(true);
-        lines[i]->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        lines[i]->setPointLabelsColor(label_colour(i));
-        lines[i]->setPointLabelsFont(small_font);
     }
     double lowest = 0;
     for (int month = 1; month <= 12; ++month) {
@@ -239,7 +305,8 @@ void draw_line_chart()
 
     QChart* chart = new_chart(working_year + QStringLiteral("盈利曲线图"));
     add_on_axes(chart, lines, month_axis(month_names), amount_axis(maximum, lowest, false));
-    show_in(main_ui().图表分析曲线图, chart);
+    add_point_labels(chart, lines);
+    show_in(profit_chart_view(ProfitChart::line), chart);
     set_summary_line_text(working_year + QStringLiteral("店铺利润图表曲线分析图。"));
 }
 
@@ -261,15 +328,15 @@ double line_axis_maximum(double largest_month_sum)
 
 void draw_profit_chart()
 {
-    if (!main_window())
-        return;
+    if (!profit_chart_view(ProfitChart::bar))
+        return;  // no main window
     // Another window may have left its own mode behind (the ledger window's "打开" before the
     // reload of a newly opened ledger): the chart on show is then drawn, so that it and the
     // summary line never keep what they showed before.
-    const Ui::MainWindow& ui = main_ui();
+    const auto shows = [](ProfitChart chart) { return !profit_chart_view(chart)->isHidden(); };
     const QString kind = chart_kinds.contains(record_window_mode) ? record_window_mode
-                         : !ui.图表分析饼形图控件->isHidden()     ? QStringLiteral("饼形图")
-                         : !ui.图表分析曲线图->isHidden()         ? QStringLiteral("曲线图")
+                         : shows(ProfitChart::pie)                ? QStringLiteral("饼形图")
+                         : shows(ProfitChart::line)               ? QStringLiteral("曲线图")
                                                                   : QStringLiteral("柱状图");
     if (kind == QStringLiteral("柱状图"))
         draw_bar_chart();

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -65,6 +66,35 @@ TEST_F(CrystalControlsTest, PushButtonFaceIsStrongWhenNormalAndPaleWithShiftedCa
     const QImage hot = rendered(button);
     EXPECT_TRUE(colour_near(hot, 2, 12, blue_back2));
     EXPECT_EQ(ink_box(hot, blue_text, inside), normal_ink);
+}
+
+TEST_F(CrystalControlsTest, FocusAloneLeavesTheButtonNormalAndOnlyTheMouseMakesItHot)
+{
+    QPushButton button(QStringLiteral("确定"), &parent);
+    button.setGeometry(10, 10, 80, 24);
+    QPushButton elsewhere(QStringLiteral("取消"), &parent);
+    elsewhere.setGeometry(200, 200, 80, 24);
+    ASSERT_TRUE(subclass_crystal_control(&button, 0));
+    parent.show();
+    parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    button.setFocus();
+    ASSERT_TRUE(button.hasFocus());
+    QTest::mouseMove(&elsewhere);
+
+    // Focused, the mouse elsewhere: the normal face.
+    EXPECT_EQ(crystal_button_draw_state(button), 0);
+    EXPECT_TRUE(colour_near(rendered(button), 2, 12, blue_fill2));
+
+    QTest::mouseMove(&button);
+    EXPECT_EQ(crystal_button_draw_state(button), 1);
+    EXPECT_TRUE(colour_near(rendered(button), 2, 12, blue_back2));
+
+    // The mouse leaves: normal again, though the button keeps the focus.
+    QTest::mouseMove(&elsewhere);
+    ASSERT_TRUE(button.hasFocus());
+    EXPECT_EQ(crystal_button_draw_state(button), 0);
+    EXPECT_TRUE(colour_near(rendered(button), 2, 12, blue_fill2));
 }
 
 TEST_F(CrystalControlsTest, ColourStyleAboveZeroPicksTheScheme)

@@ -416,7 +416,18 @@ TEST_F(CrystalBarTest, EveryOperationOnAGoneBarIsHarmless)
     object.crystal_bar_get_range(low, high);
     EXPECT_EQ(w + h + low + high, 0);
     EXPECT_EQ(object.crystal_bar_get_pos(), 0);
-    EXPECT_EQ(object.crystal_bar_get_color_style(), 0);
+    // No bar holds no style, and an absent style reads as scheme 1.
+    EXPECT_EQ(object.crystal_bar_get_color_style(), 1);
+}
+
+TEST_F(CrystalBarTest, ColourStyleReadsOneWithoutABar)
+{
+    EXPECT_EQ(object.crystal_bar_get_color_style(), 1);  // never attached
+    QProgressBar* bar = attached_bar(200, 20, 0, 100, 30);
+    object.crystal_bar_set_color_style(5);
+    EXPECT_EQ(object.crystal_bar_get_color_style(), 5);
+    delete bar;
+    EXPECT_EQ(object.crystal_bar_get_color_style(), 1);
 }
 
 // ---- a worker thread -------------------------------------------------------------------------

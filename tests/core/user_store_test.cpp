@@ -347,6 +347,35 @@ TEST_F(UserStoreTest, RememberMarkCarriesATokenStoredOnlyAsDigest)
     EXPECT_EQ(store.set_remember(true), QString()) << "nothing to mark after the last record";
 }
 
+TEST_F(UserStoreTest, ANewPasswordDropsTheRememberMarkAndItsToken)
+{
+    make_store_with_names({QStringLiteral("a"), QStringLiteral("b")});
+    ASSERT_TRUE(store.go_to(1));
+    const QString first_token = store.set_remember(true);
+    struct Case {
+        const char* what;
+        UserChange change;
+        bool still_remembered;
+    };
+    const Case cases[] = {
+        {"name and group", {.name = QStringLiteral("b"), .rights = 3}, true},
+        {"password", {.password = QStringLiteral("5-5")}, false},
+        {"password with a mark", {.password = QStringLiteral("6"), .remember = true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store.go_to(2));
+        const QString token = store.set_remember(true);
+        ASSERT_FALSE(token.isEmpty());
+        ASSERT_TRUE(store.modify(c.change));
+        EXPECT_EQ(store.remember(), c.still_remembered);
+        EXPECT_EQ(store.token_matches(token), c.still_remembered);
+        EXPECT_EQ(read_raw_secrets(path, 2).token_digest.isEmpty(), !c.still_remembered);
+        ASSERT_TRUE(store.go_to(1));
+        EXPECT_TRUE(store.token_matches(first_token)) << "other records are left alone";
+    }
+}
+
 TEST_F(UserStoreTest, MarksCanBeClearedBySearchingFromTheFirstRecord)
 {
     // The login window's clearing loop: first, then search and clear as often as there are records.

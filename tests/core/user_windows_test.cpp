@@ -13,9 +13,9 @@
 #include "ui_password_window.h"
 #include "ui_users_window.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace fixtally;
 using fixtally::test::FixtureUser;
@@ -39,8 +39,8 @@ protected:
     std::vector<StoredUser> stored_users() const
     {
         UserStore store;
-        EXPECT_TRUE(store.open(program_folder() + QStringLiteral("password.edb"),
-                               user_store_password()));
+        EXPECT_TRUE(
+            store.open(program_folder() + QStringLiteral("password.edb"), user_store_password()));
         std::vector<StoredUser> users;
         for (store.first(); !store.after_last(); store.skip())
             users.push_back({store.name(), store.rights()});
@@ -71,9 +71,10 @@ protected:
         return script.shown_messages.empty() ? QString() : script.shown_messages.back().text;
     }
 
-    const std::vector<FixtureUser> shop_users = {{QStringLiteral("店长"), QStringLiteral("111"), 1},
-                                                 {QStringLiteral("小李"), QStringLiteral("222"), 2},
-                                                 {QStringLiteral("老王"), QStringLiteral("333"), 7}};
+    const std::vector<FixtureUser> shop_users = {
+        {QStringLiteral("店长"), QStringLiteral("111"), 1},
+        {QStringLiteral("小李"), QStringLiteral("222"), 2},
+        {QStringLiteral("老王"), QStringLiteral("333"), 7}};
 };
 
 TEST_F(UserWindowsTest, ListShowsNamesAndGroupsButNoPassword)
@@ -172,10 +173,14 @@ TEST_F(UserWindowsTest, AddRefusesEmptyFieldsAndDuplicatesWithBlanksRemoved)
     };
     const Case cases[] = {
         {"", "1", "用户名不能空"},
+        {"   ", "1", "用户名不能空"},
         {"新人", "", "密码不能空"},
         {" 小李 ", "1", "已存有此用户名！"},
         {"小李", "1", "已存有此用户名！"},
         {" 小张", "12-3", nullptr},
+        // Stored without its blank, so the same name again is a duplicate however typed.
+        {" 小张", "4", "已存有此用户名！"},
+        {"小张 ", "4", "已存有此用户名！"},
     };
     sign_in_with(shop_users, QStringLiteral("店长"));
     UsersWindow window;
@@ -189,16 +194,83 @@ TEST_F(UserWindowsTest, AddRefusesEmptyFieldsAndDuplicatesWithBlanksRemoved)
         ASSERT_EQ(script.shown_messages.size(), 1u);
         EXPECT_EQ(script.shown_messages[0].text,
                   c.message ? QString::fromUtf8(c.message) : QStringLiteral("添加用户成功"));
+        if (!c.message) {  // an added user empties both boxes
+            EXPECT_TRUE(window.ui->用户名编辑框->text().isEmpty());
+            EXPECT_TRUE(window.ui->密码编辑框->text().isEmpty());
+        }
     }
     const auto users = stored_users();
     ASSERT_EQ(users.size(), 4u);
-    // Stored as typed, blanks and all, with the chosen group; the boxes are emptied.
-    EXPECT_EQ(users[3].name, QStringLiteral(" 小张"));
+    // Stored without the blanks around it, with the chosen group.
+    EXPECT_EQ(users[3].name, QStringLiteral("小张"));
     EXPECT_EQ(users[3].rights, 3);
-    EXPECT_TRUE(stored_password_is(QStringLiteral(" 小张"), QStringLiteral("12-3")));
-    EXPECT_TRUE(window.ui->用户名编辑框->text().isEmpty());
-    EXPECT_TRUE(window.ui->密码编辑框->text().isEmpty());
+    EXPECT_TRUE(stored_password_is(QStringLiteral("小张"), QStringLiteral("12-3")));
     EXPECT_EQ(window.ui->用户管理列表框->list_model()->row_count(), 4);
+}
+
+TEST_F(UserWindowsTest, NamesStoredWithBlanksAreDuplicatesOfTheSameNameHoweverTyped)
+{
+    // A store written before names were trimmed.
+    sign_in_with({{QStringLiteral("店长"), QStringLiteral("1"), 1},
+                  {QStringLiteral(" bob"), QStringLiteral("2"), 2},
+                  {QStringLiteral("ann "), QStringLiteral("3"), 2}},
+                 QStringLiteral("店长"));
+    UsersWindow window;
+    for (const char* typed : {" bob", "bob", "bob ", "ann", " ann "}) {
+        SCOPED_TRACE(typed);
+        script.shown_messages.clear();
+        type(window.ui->用户名编辑框, QString::fromUtf8(typed));
+        type(window.ui->密码编辑框, QStringLiteral("9"));
+        QTest::mouseClick(window.ui->添加按钮, Qt::LeftButton);
+        EXPECT_EQ(last_message(), QStringLiteral("已存有此用户名！"));
+    }
+    EXPECT_EQ(stored_users().size(), 3u);
+
+    // Modify refuses another user's name in the same way, and stores its own without blanks.
+    select_row(window, 2);
+    type(window.ui->用户名编辑框, QStringLiteral("bob"));
+    QTest::mouseClick(window.ui->修改按钮, Qt::LeftButton);
+    EXPECT_EQ(last_message(), QStringLiteral("已存有此用户名！"));
+    select_row(window, 2);
+    type(window.ui->用户名编辑框, QStringLiteral(" ann "));
+    QTest::mouseClick(window.ui->修改按钮, Qt::LeftButton);
+    EXPECT_EQ(last_message(), QStringLiteral("用户修改成功！"));
+    EXPECT_EQ(stored_users()[2].name, QStringLiteral("ann"));
+}
+
+TEST_F(UserWindowsTest, ANewPasswordFromModifyDropsThatUsersRememberMark)
+{
+    prepare({.rights = 1, .user_name = QStringLiteral("店长")});
+    const QStringList tokens =
+        folder.write_users({{QStringLiteral("店长"), QStringLiteral("1"), 1},
+                            {QStringLiteral("小李"), QStringLiteral("2"), 2, true}});
+    ASSERT_EQ(tokens.size(), 2);
+    const auto remembered = [this](const QString& token) {
+        UserStore store;
+        store.open(program_folder() + QStringLiteral("password.edb"), user_store_password());
+        return store.go_to(2) && store.remember() && store.token_matches(token);
+    };
+    ASSERT_TRUE(remembered(tokens[1]));
+    UsersWindow window;
+
+    // A change of group alone keeps the mark: the password it stands for is unchanged.
+    select_row(window, 1);
+    window.ui->用户管理组合框->setCurrentIndex(2);
+    QTest::mouseClick(window.ui->修改按钮, Qt::LeftButton);
+    EXPECT_EQ(last_message(), QStringLiteral("用户修改成功！"));
+    EXPECT_TRUE(remembered(tokens[1]));
+
+    select_row(window, 1);
+    type(window.ui->密码编辑框, QStringLiteral("7-7"));
+    QTest::mouseClick(window.ui->修改按钮, Qt::LeftButton);
+    EXPECT_EQ(last_message(), QStringLiteral("用户修改成功！"));
+    EXPECT_FALSE(remembered(tokens[1]));
+    UserStore store;
+    store.open(program_folder() + QStringLiteral("password.edb"), user_store_password());
+    ASSERT_TRUE(store.go_to(2));
+    EXPECT_FALSE(store.remember());
+    EXPECT_FALSE(store.token_matches(tokens[1]));
+    EXPECT_TRUE(store.password_matches(QStringLiteral("7-7")));
 }
 
 TEST_F(UserWindowsTest, PasswordBoxTakesDigitsAndDashOnly)
