@@ -8,8 +8,13 @@ namespace fixtally {
 
 namespace {
 
+// lunar_date_free (3.0) frees what the object holds but not the object: the reference goes too.
 struct LunarDateFree {
-    void operator()(::LunarDate* date) const { lunar_date_free(date); }
+    void operator()(::LunarDate* date) const
+    {
+        lunar_date_free(date);
+        g_object_unref(date);
+    }
 };
 struct GFree {
     void operator()(gchar* text) const { g_free(text); }
