@@ -1,52 +1,71 @@
 #include "maintenance/lunar_calendar.h"
 
+#include <glib.h>
+#include <lunar-date/lunar-date.h>
 #include <memory>
-#include <unicode/calendar.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
 
 namespace fixtally {
 
 namespace {
 
-// ICU counts Chinese years from 2637 BC; the Gregorian-style number is this much lower.
-constexpr int chinese_epoch_offset = 2637;
-constexpr qint64 unix_epoch_julian_day = 2440588;
-constexpr double ms_per_day = 86400000.0;
+// lunar_date_free (3.0) frees what the object holds but not the object: the reference goes too.
+struct LunarDateFree {
+    void operator()(::LunarDate* date) const
+    {
+        lunar_date_free(date);
+        g_object_unref(date);
+    }
+};
+struct GFree {
+    void operator()(gchar* text) const { g_free(text); }
+};
 
-// One calendar object per thread: creating it costs far more than a conversion. Its own zone
-// is GMT so that noon UTC of a date is that date's civil day; the lunar months themselves
-// are reckoned by ICU in China's time.
-icu::Calendar* chinese_calendar()
+// One converter per thread: liblunar-date keeps the converted date inside the object.
+::LunarDate* converter()
 {
-    thread_local std::unique_ptr<icu::Calendar> calendar = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Calendar> made(icu::Calendar::createInstance(
-            icu::TimeZone::createTimeZone("GMT"), icu::Locale("zh@calendar=chinese"), status));
-        if (U_FAILURE(status))
-            made.reset();
-        return made;
-    }();
-    return calendar.get();
+    thread_local const std::unique_ptr<::LunarDate, LunarDateFree> date(lunar_date_new());
+    return date.get();
+}
+
+// The library's numeric fields, "year|month|day" with a leap month marked "*" ("1987|*6|7").
+// Numbers only: its names of months and days go through gettext and follow the locale.
+QString numeric_fields(const QDate& date)
+{
+    ::LunarDate* lunar = converter();
+    if (!lunar || !date.isValid() || date.year() < 1 || date.year() > 9999)
+        return QString();
+    GError* error = nullptr;
+    // From 23 o'clock on the library counts the next day (子时 opens it): noon keeps the civil
+    // day as given.
+    lunar_date_set_solar_date(lunar, GDateYear(date.year()), GDateMonth(date.month()),
+                              GDateDay(date.day()), 12, &error);
+    if (error) {  // outside the library's years
+        g_error_free(error);
+        return QString();
+    }
+    const std::unique_ptr<gchar, GFree> text(lunar_date_strftime(lunar, "%(nian)|%(yue)|%(ri)"));
+    return text ? QString::fromUtf8(text.get()) : QString();
 }
 
 }  // namespace
 
 LunarDate lunar_date_of(const QDate& date)
 {
-    icu::Calendar* calendar = chinese_calendar();
-    if (!calendar)
+    const QStringList fields = numeric_fields(date).split(QLatin1Char('|'));
+    if (fields.size() != 3)
         return LunarDate{};
-    UErrorCode status = U_ZERO_ERROR;
-    const double noon_utc =
-        double(date.toJulianDay() - unix_epoch_julian_day) * ms_per_day + ms_per_day / 2;
-    calendar->setTime(noon_utc, status);
     LunarDate lunar;
-    lunar.year = calendar->get(UCAL_EXTENDED_YEAR, status) - chinese_epoch_offset;
-    lunar.month = calendar->get(UCAL_MONTH, status) + 1;
-    lunar.day = calendar->get(UCAL_DATE, status);
-    lunar.leap = calendar->get(UCAL_IS_LEAP_MONTH, status) != 0;
-    return U_FAILURE(status) ? LunarDate{} : lunar;
+    QString month = fields.at(1);
+    lunar.leap = month.startsWith(QLatin1Char('*'));
+    if (lunar.leap)
+        month.remove(0, 1);
+    bool year_ok = false, month_ok = false, day_ok = false;
+    lunar.year = fields.at(0).toInt(&year_ok);
+    lunar.month = month.toInt(&month_ok);
+    lunar.day = fields.at(2).toInt(&day_ok);
+    const bool sound = year_ok && month_ok && day_ok && lunar.month >= 1 && lunar.month <= 12 &&
+                       lunar.day >= 1 && lunar.day <= 30;
+    return sound ? lunar : LunarDate{};
 }
 
 int lunar_month_days(const QDate& date)

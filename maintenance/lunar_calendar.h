@@ -14,8 +14,8 @@ struct LunarDate {
     bool operator==(const LunarDate&) const = default;
 };
 
-// The lunar calendar functions, on ICU's Chinese calendar (China's time zone for the
-// astronomy, the civil day of `date` as given).
+// The lunar calendar functions, on liblunar-date, whose month table follows the published
+// tables (the civil day of `date` as given). Dates outside its years give an empty LunarDate.
 LunarDate lunar_date_of(const QDate& date);
 // Days (29 or 30) of the lunar month that holds `date`.
 int lunar_month_days(const QDate& date);

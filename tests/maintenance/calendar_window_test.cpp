@@ -1,11 +1,12 @@
 #include "core/window_openers.h"
 #include "maintenance/perpetual_calendar_window.h"
+#include "platform/visual_style.h"
 #include "support/program_folder.h"
 #include "ui_perpetual_calendar_window.h"
 
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace fixtally {
 namespace {
@@ -77,6 +78,44 @@ TEST_F(CalendarWindowTest, TypingRedrawsAndOutOfRangeKeepsThePicture)
     retype(window.ui->编辑框2, QStringLiteral("3"));
     EXPECT_EQ(window.ui->标签4->text(), QStringLiteral("◆共和国63年◆ 农历 壬辰年〖龙〗"));
     EXPECT_NE(window.panel_picture(), february_2015);
+}
+
+TEST_F(CalendarWindowTest, TypedMonthShowsItsLunarDays)
+{
+    PerpetualCalendarWindow window;
+    window.show();
+    const QDate today(2012, 3, 15);
+    // August 1987 follows the leap sixth month: 七夕 on the 30th; February 2027 and 2030 open
+    // the year on the 6th and on the 3rd.
+    const std::tuple<const char*, const char*, int, const char*> months[] = {
+        {"1987", "8", 30, "七夕情人节"}, {"1987", "9", 7, "中元节"}, {"2027", "2", 6, "春节"},
+        {"2027", "2", 5, "除夕"},        {"2030", "2", 3, "春节"},   {"2030", "2", 2, "除夕"}};
+    for (const auto& [year, month, day, text] : months) {
+        retype(window.ui->编辑框1, QString::fromUtf8(year));
+        retype(window.ui->编辑框2, QString::fromUtf8(month));
+        const CalendarPage page = lay_out_calendar_month(QString::fromUtf8(year).toInt(),
+                                                         QString::fromUtf8(month).toInt(), today);
+        EXPECT_EQ(page.cells.at(std::size_t(day - 1)).text, QString::fromUtf8(text)) << text;
+        QImage expected(window.panel_picture().size(), window.panel_picture().format());
+        paint_calendar_page(expected, page);
+        EXPECT_EQ(window.panel_picture(), expected) << year << "-" << month;
+    }
+}
+
+// Writes the window on February 2024, in the blue style the program starts with, to the PNG
+// named by the environment variable FIXTALLY_SCREENSHOT (the picture in docs/); skipped
+// without it.
+TEST_F(CalendarWindowTest, Screenshot)
+{
+    const QByteArray target = qgetenv("FIXTALLY_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "FIXTALLY_SCREENSHOT is not set";
+    folder.script.now = QDateTime(QDate(2024, 2, 5), QTime(10, 0));
+    platform::apply_visual_style(1);
+    PerpetualCalendarWindow window;
+    window.show();
+    QTest::qWait(200);
+    ASSERT_TRUE(window.grab().save(QString::fromLocal8Bit(target)));
 }
 
 TEST_F(CalendarWindowTest, TodaysNumberIsOnCyan)
