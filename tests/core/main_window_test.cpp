@@ -535,8 +535,9 @@ TEST_F(MainWindowTest, DoubleClickOnTheTrayIconPopsUpNoMenu)
 // ---- The run ends with the main window or the login, not with any other window ----
 
 // Runs the program's message loop over `steps`, each posted once the one before has run, as
-// start-up runs it. Returns how many steps ran before the loop ended; a loop that does not end
-// by itself is ended after a bound and reported.
+// start-up runs it. Returns how many steps ran before the loop ended (fewer than all when a
+// step ended the run too early); a loop that does not end once the steps are done is ended
+// after a bound and reported.
 int steps_run_before_the_loop_ended(std::vector<std::function<void()>> steps)
 {
     install_quit_rule();
@@ -571,7 +572,6 @@ TEST_F(MainWindowTest, WindowsOpenedFromTheTrayMenuDoNotEndTheRun)
             main->ui->action_tray_restore->trigger();
         },
         [main] { main->ui->action_tray_close->trigger(); },
-        [] { ADD_FAILURE() << "the loop ran on after the main window was closed"; },
     });
     EXPECT_EQ(script.opened_modals, QStringList{QStringLiteral("AboutWindow")});
     EXPECT_EQ(ran, 4);
@@ -595,7 +595,6 @@ TEST_F(MainWindowTest, ChangeUserKeepsTheRunAndCancellingTheNewLoginEndsIt)
             ASSERT_NE(login(), nullptr);
             login()->ui->登陆取消按钮->click();
         },
-        [] { ADD_FAILURE() << "the loop ran on after the login was cancelled"; },
     });
     EXPECT_EQ(ran, 2);
 }
