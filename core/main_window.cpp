@@ -18,6 +18,7 @@
 #include "platform/window_system.h"
 #include "ui_main_window.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
@@ -115,6 +116,7 @@ struct MainWindow::Private {
     std::array<QLabel*, 5> status_parts{};
     QMenu* tray_menu = nullptr;
     QSystemTrayIcon* tray_icon = nullptr;
+    QTimer tray_menu_timer;  // a single click's menu, held back for a possible second click
     bool created = false;
     int border_style = 1;
     // The size the fixed frame keeps: the template's, as the frame cannot be dragged.
@@ -164,6 +166,9 @@ MainWindow::MainWindow(QWidget* parent)
                               ui->action_tray_contact, ui->action_tray_restore,
                               ui->action_tray_close});
     d->tray_icon = new QSystemTrayIcon(drawn_icon(QColor(0x2e, 0x8b, 0x57), true), this);
+    d->tray_menu_timer.setSingleShot(true);
+    connect(&d->tray_menu_timer, &QTimer::timeout, this,
+            [this] { d->tray_menu->popup(QCursor::pos()); });
 
     connect_handlers();
     run_creation();
@@ -480,8 +485,12 @@ void MainWindow::keep_normal_size()
 void MainWindow::show_maximised()
 {
     set_border_style(1);
-    show();
+    // The state first: a hidden window takes it when it is mapped. Shown while still marked
+    // minimised it would be mapped iconic, and a window manager may keep it so.
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    show();
+    raise();
+    activateWindow();
     // Without a window manager nobody acts on the request: take the screen's work area.
     if (!platform::window_manager_running())
         if (const QScreen* screen = this->screen())
@@ -502,6 +511,7 @@ void MainWindow::tray_button_clicked()
     setWindowState(Qt::WindowMinimized);
     set_border_style(2);
     // Without a tray a hidden window could never be brought back: it stays minimised instead.
+    // Asked now, not at start: a tray may come or go while the program runs.
     if (!platform::system_tray_available())
         return;
     hide();
@@ -514,10 +524,15 @@ void MainWindow::tray_icon_activated(int reason)
     activateWindow();
     switch (reason) {
         case QSystemTrayIcon::Trigger:
+            // The first click of a double click arrives as a click: the menu waits until no
+            // second click can follow, as an open menu would take that click for itself.
+            d->tray_menu_timer.start(QApplication::doubleClickInterval());
+            break;
         case QSystemTrayIcon::Context:
             d->tray_menu->popup(QCursor::pos());
             break;
         case QSystemTrayIcon::DoubleClick:
+            d->tray_menu_timer.stop();
             restore_from_tray();
             break;
         default:
@@ -543,6 +558,7 @@ MainWindow* open_main_window()
         delete window;
         return nullptr;
     }
+    keep_running_while_open(window);
     window->show_maximised();
     return window;
 }

@@ -10,6 +10,7 @@
 #include "core/user_store.h"
 #include "platform/private_file.h"
 #include "platform/process.h"
+#include "platform/qt_translations.h"
 #include "platform/visual_style.h"
 
 #include <QApplication>
@@ -27,7 +28,26 @@ void exit_cleanup()
     reset_globals();
 }
 
+// The login windows and the main window that are open now.
+int program_windows_open = 0;
+
 }  // namespace
+
+void keep_running_while_open(QWidget* window)
+{
+    ++program_windows_open;
+    QObject::connect(window, &QObject::destroyed, [] {
+        if (--program_windows_open == 0)
+            QCoreApplication::quit();
+    });
+}
+
+void install_quit_rule()
+{
+    // Qt would end the run when the last visible window closes: with the main window hidden
+    // in the tray, that is any message box or the about window opened from the tray menu.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
 
 QString with_trailing_separator(const QString& folder)
 {
@@ -66,8 +86,7 @@ bool user_store_ready(const QString& path)
 
 }  // namespace
 
-bool prepare_program_folder(const QString& folder, const QString& admin_password,
-                            QString* error)
+bool prepare_program_folder(const QString& folder, const QString& admin_password, QString* error)
 {
     const auto fail = [error](const QString& why) {
         *error = why;
@@ -98,8 +117,9 @@ bool prepare_program_folder(const QString& folder, const QString& admin_password
     }
     // A store left by an interrupted or older preparation could lock everybody out.
     if (!user_store_ready(users))
-        return fail(QStringLiteral("password.edb does not open or holds no administrator; move "
-                                   "it away and prepare the folder again"));
+        return fail(
+            QStringLiteral("password.edb does not open or holds no administrator; move "
+                           "it away and prepare the folder again"));
     return true;
 }
 
@@ -108,6 +128,7 @@ int startup_open_login()
     current_user_rights = -1;
     program_folder = with_trailing_separator(platform::program_file_folder());
     auto* login = new LoginWindow;
+    keep_running_while_open(login);
     login->show();
     return 0;
 }
@@ -115,7 +136,8 @@ int startup_open_login()
 int run_program(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(true);
+    install_quit_rule();
+    platform::install_qt_chinese_texts(app);
     // The one progress bar object lives from here to the exit clean-up.
     create_update_progress_bar();
     qAddPostRoutine(exit_cleanup);

@@ -1,12 +1,15 @@
 #include "core/main_window.h"
 #include "core/globals.h"
 #include "core/login_window.h"
+#include "core/startup.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "support/main_window_fixture.h"
 #include "ui_login_window.h"
 #include "ui_main_window.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -14,14 +17,13 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fixtally {
 namespace {
-
 
 const QString instance_value = QStringLiteral("Fixtally");
 
@@ -437,10 +439,12 @@ TEST_F(MainWindowTest, TrayButtonHidesTheWindowBehindTheTrayIcon)
     EXPECT_TRUE(window->tray_icon()->isVisible());
     EXPECT_TRUE(window->tray_icon()->toolTip().isEmpty());
 
-    // A single left or right click pops up the tray menu; the window stays hidden.
+    // A single left or right click pops up the tray menu (a left click's once no second click
+    // can make it a double click); the window stays hidden.
     for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context}) {
         emit window->tray_icon()->activated(reason);
-        EXPECT_TRUE(window->tray_menu()->isVisible()) << reason;
+        EXPECT_TRUE(QTest::qWaitFor([window] { return window->tray_menu()->isVisible(); }))
+            << reason;
         EXPECT_FALSE(window->isVisible());
         window->tray_menu()->hide();
     }
@@ -465,6 +469,22 @@ TEST_F(MainWindowTest, WithoutATrayTheTrayButtonMinimises)
 class MainWindowRestoreTest : public test::MainWindowFixture,
                               public ::testing::WithParamInterface<bool> {};
 
+// The window's state at the moment it is shown: a window manager maps a window that is still
+// marked minimised as an icon, and may keep it so whatever is asked a moment later.
+class StateWhenShown : public QObject {
+public:
+    explicit StateWhenShown(QWidget* window) { window->installEventFilter(this); }
+    std::optional<Qt::WindowStates> state;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            state = static_cast<QWidget*>(watched)->windowState();
+        return false;
+    }
+};
+
 TEST_P(MainWindowRestoreTest, BringsTheWindowBackMaximisedAndRemovesTheIcon)
 {
     const bool by_double_click = GetParam();
@@ -474,11 +494,17 @@ TEST_P(MainWindowRestoreTest, BringsTheWindowBackMaximisedAndRemovesTheIcon)
     window->ui->托盘按钮->click();
     ASSERT_FALSE(window->isVisible());
 
-    if (by_double_click)
+    const StateWhenShown shown(window);
+    if (by_double_click) {
+        // A double click comes as a click, then the double click.
+        emit window->tray_icon()->activated(QSystemTrayIcon::Trigger);
         emit window->tray_icon()->activated(QSystemTrayIcon::DoubleClick);
-    else
+    } else {
         window->ui->action_tray_restore->trigger();
+    }
 
+    ASSERT_TRUE(shown.state.has_value());
+    EXPECT_EQ(*shown.state, Qt::WindowMaximized);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isMaximized());
     EXPECT_FALSE(window->isMinimized());
@@ -491,6 +517,87 @@ INSTANTIATE_TEST_SUITE_P(DoubleClickOrEntry, MainWindowRestoreTest, ::testing::B
                          [](const auto& info) {
                              return std::string(info.param ? "DoubleClick" : "Entry");
                          });
+
+// The click that began a double click pops up no menu over the restored window.
+TEST_F(MainWindowTest, DoubleClickOnTheTrayIconPopsUpNoMenu)
+{
+    script.system_tray = true;
+    MainWindow* window = open();
+    ASSERT_TRUE(window);
+    window->ui->托盘按钮->click();
+    emit window->tray_icon()->activated(QSystemTrayIcon::Trigger);
+    emit window->tray_icon()->activated(QSystemTrayIcon::DoubleClick);
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    EXPECT_FALSE(window->tray_menu()->isVisible());
+    EXPECT_TRUE(window->isVisible());
+}
+
+// ---- The run ends with the main window or the login, not with any other window ----
+
+// Runs the program's message loop over `steps`, each posted once the one before has run, as
+// start-up runs it. Returns how many steps ran before the loop ended (fewer than all when a
+// step ended the run too early); a loop that does not end once the steps are done is ended
+// after a bound and reported.
+int steps_run_before_the_loop_ended(std::vector<std::function<void()>> steps)
+{
+    install_quit_rule();
+    int ran = 0;
+    std::function<void()> next = [&] {
+        if (ran == int(steps.size()))
+            return;
+        steps[std::size_t(ran++)]();
+        QTimer::singleShot(0, qApp, next);
+    };
+    QTimer::singleShot(0, qApp, next);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    bound.start(60000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the loop did not end when the last window went";
+    return ran;
+}
+
+TEST_F(MainWindowTest, WindowsOpenedFromTheTrayMenuDoNotEndTheRun)
+{
+    script.system_tray = true;
+    MainWindow* window = open();
+    ASSERT_TRUE(window);
+    QPointer<MainWindow> main = window;
+    const int ran = steps_run_before_the_loop_ended({
+        [main] { main->ui->托盘按钮->click(); },
+        // The about window opens and is closed while the main window sits in the tray.
+        [main] { main->ui->action_tray_about->trigger(); },
+        [main] {
+            EXPECT_FALSE(main->isVisible());
+            main->ui->action_tray_restore->trigger();
+        },
+        [main] { main->ui->action_tray_close->trigger(); },
+    });
+    EXPECT_EQ(script.opened_modals, QStringList{QStringLiteral("AboutWindow")});
+    EXPECT_EQ(ran, 4);
+}
+
+TEST_F(MainWindowTest, ChangeUserKeepsTheRunAndCancellingTheNewLoginEndsIt)
+{
+    MainWindow* window = open();
+    ASSERT_TRUE(window);
+    QPointer<MainWindow> main = window;
+    const auto login = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<LoginWindow*>(top))
+                return candidate;
+        return static_cast<LoginWindow*>(nullptr);
+    };
+    const int ran = steps_run_before_the_loop_ended({
+        [main] { main->ui->action_change_user->trigger(); },
+        [main, login] {
+            EXPECT_TRUE(main.isNull());
+            ASSERT_NE(login(), nullptr);
+            login()->ui->登陆取消按钮->click();
+        },
+    });
+    EXPECT_EQ(ran, 2);
+}
 
 // ---- Closing ----
 

@@ -1,5 +1,6 @@
 // 科学计算器: the calculator that Fixtally carries and starts from its tools menu.
 #include "calculator/calculator_engine.h"
+#include "platform/qt_translations.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -46,7 +47,8 @@ public:
         }
         add_key(grid, QStringLiteral("0"), 5, 0, [this] { engine_.digit(0); });
         add_key(grid, QStringLiteral("."), 5, 1, [this] { engine_.point(); });
-        add_key(grid, QStringLiteral("="), 5, 2, [this] { engine_.equals(); }, 2);
+        add_key(
+            grid, QStringLiteral("="), 5, 2, [this] { engine_.equals(); }, 2);
         show_display();
     }
 
@@ -97,6 +99,7 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::install_qt_chinese_texts(app);
     CalculatorWindow window;
     window.show();
     return app.exec();

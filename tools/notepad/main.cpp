@@ -1,5 +1,6 @@
 // 记事本: the text editor that Fixtally carries and starts from its tools menu.
 #include "notepad/text_codec.h"
+#include "platform/qt_translations.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -32,8 +33,9 @@ public:
         file->addAction(QStringLiteral("打开(&O)..."), QKeySequence::Open, this, [this] {
             if (!may_discard())
                 return;
-            const QString path = QFileDialog::getOpenFileName(
-                this, QStringLiteral("打开"), QString(), QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+            const QString path =
+                QFileDialog::getOpenFileName(this, QStringLiteral("打开"), QString(),
+                                             QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
             if (!path.isEmpty())
                 open_file(path);
         });
@@ -99,15 +101,16 @@ private:
 
     bool save_as()
     {
-        const QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("另存为"), path_, QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+        const QString path =
+            QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), path_,
+                                         QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
         return !path.isEmpty() && write_to(path);
     }
 
     bool write_to(const QString& path)
     {
-        const QByteArray encoding = gbk_->isChecked() ? QByteArrayLiteral("GBK")
-                                                      : QByteArrayLiteral("UTF-8");
+        const QByteArray encoding =
+            gbk_->isChecked() ? QByteArrayLiteral("GBK") : QByteArrayLiteral("UTF-8");
         QByteArray bytes;
         if (!encode_text_file(editor_->toPlainText(), encoding, bytes)) {
             QMessageBox::warning(this, QStringLiteral("记事本"),
@@ -152,6 +155,7 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::install_qt_chinese_texts(app);
     EditorWindow window;
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1)
