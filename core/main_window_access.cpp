@@ -61,4 +61,10 @@ QString selected_period_text()
     return window ? window->ui->销售记录组合框->currentText() : QString();
 }
 
+void show_module_page(int module)
+{
+    if (MainWindow* window = main_window(); window && module >= 0)
+        window->ui->高级选择夹1->setCurrentIndex(module);
+}
+
 }  // namespace fixtally

@@ -30,4 +30,8 @@ void set_summary_line_text(const QString& text);
 int selected_period();
 QString selected_period_text();
 
+// Shows page `module` of the main window without the module switch: menus, buttons and the
+// summary line stay as they are.
+void show_module_page(int module);
+
 }  // namespace fixtally

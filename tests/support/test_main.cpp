@@ -1,5 +1,6 @@
 #include "core/resources.h"
 #include "platform/visual_style.h"
+#include "platform/workbook.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     fixtally::init_resources();
     // The look the program installs at start: the windows' geometry depends on it.
     platform::install_classic_look();
+    platform::set_workbook_reader_program(QStringLiteral(FIXTALLY_WORKBOOK_READER));
     return RUN_ALL_TESTS();
 }
