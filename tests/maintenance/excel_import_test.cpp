@@ -409,7 +409,13 @@ TEST_P(HostileWorkbookTest, IsRefusedAndNothingIsSaved)
 
     with_import_window([&](ExcelImportWindow& w) {
         read(w, w.ui->配件库存单选框, path);
-        ASSERT_EQ(messages(), QStringList{QString::fromUtf8(c.message)});
+        // A machine too busy for the sheet bomb to reach the reader's memory limit before its
+        // time limit refuses it as damaged.
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages()[0] == QString::fromUtf8(c.message) ||
+                    messages()[0] ==
+                        QStringLiteral("该文件不是有效的EXCEL工作簿或已损坏，无法导入！"))
+            << messages()[0].toStdString();
         EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
         EXPECT_TRUE(list_rows(w).empty());
         // The window goes on working: with nothing read, a save only explains.

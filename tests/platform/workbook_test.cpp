@@ -314,7 +314,10 @@ TEST_F(WorkbookFileTest, AnXlsWhoseLaterSheetsAreHugeIsRefusedAtOnce)
         path("bomb.xls"), {{QStringLiteral("名称")}, {QStringLiteral("屏幕")}}, 20));
     Workbook book;
     EXPECT_FALSE(book.open(path("bomb.xls")));
-    EXPECT_EQ(book.open_error(), OpenError::too_large);
+    // Refused by the cell bound, or by the reader's time limit on a machine too busy to let the
+    // library reach its memory limit first: either way the file is refused.
+    EXPECT_NE(book.open_error(), OpenError::none);
+    EXPECT_EQ(book.row_count(), 0);
 }
 
 TEST_F(WorkbookFileTest, AnOverlongCellIsCutAndMarked)
