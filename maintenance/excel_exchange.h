@@ -1,7 +1,7 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
-#include <QElapsedTimer>
 #include <functional>
 #include <initializer_list>
 
@@ -27,7 +27,8 @@ QStringList sheet_titles(std::initializer_list<const char*> names);
 QString choose_workbook_file(bool save, const QString& proposed_name = QString());
 
 // Opens or saves the workbook on a worker thread; the GUI thread processes events meanwhile.
-bool open_workbook(platform::Workbook& book, const QString& path);
+// The open keeps the sheet's columns 1 to `columns`, those the import reads.
+bool open_workbook(platform::Workbook& book, const QString& path, int columns);
 bool save_workbook(const platform::Workbook& book, const QString& path);
 
 // Keeps the windows responsive through a long loop over rows: step() shows the progress and

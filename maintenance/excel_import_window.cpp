@@ -12,7 +12,6 @@
 #include "platform/modal.h"
 #include "platform/workbook.h"
 #include "ui_excel_import_window.h"
-#include "ui_main_window.h"
 
 #include <QHash>
 #include <array>
@@ -237,7 +236,9 @@ void ExcelImportWindow::select_file_button_clicked()
     const QString path = choose_workbook_file(false);
     if (path.isEmpty())
         return;
-    show_module_page(kind->main_tab);
+    // Only the page turns: menus, buttons and the summary line stay until the save reloads it.
+    if (kind->main_tab >= 0)
+        show_module_page(kind->main_tab);
     read_workbook(*kind, path);
 }
 
@@ -249,7 +250,8 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
     busy_ = true;
     setWindowTitle(QStringLiteral("数据导入（") + path + QStringLiteral("）"));
     Workbook book;
-    const bool opened = open_workbook(book, path);
+    const int columns = int(kind.titles.size());
+    const bool opened = open_workbook(book, path, columns);
     if (!opened) {
         busy_ = false;
         platform::message_box(this, read_failure_text(book.open_error()), hint_title,
@@ -262,8 +264,8 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
     list->set_columns(kind.titles, QList<int>(kind.titles.size(), import_column_width));
     read_kind_ = &kind;
     sheet_rows_.clear();
+    cut_rows_.clear();
     std::vector<QStringList> rows;
-    const int columns = int(kind.titles.size());
     QProgressBar* progress = ui->数据导入进度条;
     progress->setRange(0, std::max(book.row_count(), 1));
     ProgressPacer pacer([progress](int done) { progress->setValue(done); });
@@ -271,10 +273,13 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
     for (int r = 2; r <= Workbook::max_rows; ++r) {
         pacer.step(r - 1);
         QStringList cells;
+        cells.reserve(columns);
         bool all_blank = true;
+        bool cut = false;
         for (int i = 1; i <= columns; ++i) {
-            cells << book.value(Workbook::cell_address(r, i));
+            cells << book.text(r, i);
             all_blank = all_blank && is_blank(cells.back());
+            cut = cut || book.is_cut(r, i);
         }
         if (all_blank)
             break;
@@ -282,6 +287,7 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
         if (!is_blank(cells.front())) {
             rows.push_back(std::move(cells));
             sheet_rows_.push_back(r);
+            cut_rows_.push_back(cut);
         }
     }
     list->list_model()->set_rows(std::move(rows));
@@ -331,7 +337,11 @@ void ExcelImportWindow::save_rows(const ImportKind& kind)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QStringList& cells = rows[i];
         bool append = true;
-        if (kind.skip_existing) {
+        if (cut_rows_[i]) {
+            // A cell longer than any ledger column was cut while reading: its row is refused.
+            refused.push_back(sheet_rows_[i]);
+            append = false;
+        } else if (kind.skip_existing) {
             // A name added by an earlier row is found here, so a repeated name is added once.
             records.open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
                              key_column + QStringLiteral("=?"),

@@ -37,6 +37,7 @@ private:
     // that kind's table whatever radio button is selected by then.
     const ImportKind* read_kind_ = nullptr;
     std::vector<int> sheet_rows_;  // the sheet row of each list row, for the messages
+    std::vector<bool> cut_rows_;   // whether a cell of the list row was cut while reading
     bool busy_ = false;
 };
 

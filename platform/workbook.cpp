@@ -1,10 +1,11 @@
 #include "platform/workbook.h"
 
+#include <xlsxwriter.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
-#include <xlsxwriter.h>
 
 namespace platform {
 
@@ -57,6 +58,7 @@ void Workbook::clear()
     formats_.clear();
     widths_.clear();
     cell_count_ = 0;
+    text_bytes_ = 0;
 }
 
 Workbook::Cell& Workbook::cell(int row, int column)
@@ -76,11 +78,29 @@ Workbook::Cell* Workbook::cell_at(const QString& address)
     return parse_address(address, &row, &column) ? &cell(row, column) : nullptr;
 }
 
-bool Workbook::put(int row, int column, QString text)
+const Workbook::Cell* Workbook::find(int row, int column) const
 {
-    if (row < 1 || row > max_rows || column < 1 || column > max_columns || ++cell_count_ > max_cells)
+    if (row < 1 || column < 1 || std::size_t(row) > rows_.size())
+        return nullptr;
+    const std::vector<Cell>& cells = rows_[std::size_t(row - 1)];
+    return std::size_t(column) > cells.size() ? nullptr : &cells[std::size_t(column - 1)];
+}
+
+bool Workbook::put(int row, int column, QString text, bool cut)
+{
+    if (row < 1 || row > max_rows || column < 1 || column > max_columns)
         return false;
-    cell(row, column).text = std::move(text);
+    // A row holds every cell up to its last one: what counts is what a cell far to the right
+    // makes us allocate, not the one filled cell.
+    const std::size_t have =
+        std::size_t(row) <= rows_.size() ? rows_[std::size_t(row - 1)].size() : 0;
+    cell_count_ += std::max<qint64>(qint64(column) - qint64(have), 0);
+    text_bytes_ += qint64(text.size()) * qint64(sizeof(QChar));
+    if (cell_count_ > max_cells || text_bytes_ > max_text_bytes)
+        return false;
+    Cell& target = cell(row, column);
+    target.text = std::move(text);
+    target.cut = cut;
     return true;
 }
 
@@ -105,10 +125,19 @@ QString Workbook::value(const QString& address) const
 {
     int row = 0;
     int column = 0;
-    if (!parse_address(address, &row, &column) || std::size_t(row) > rows_.size())
-        return {};
-    const std::vector<Cell>& cells = rows_[std::size_t(row - 1)];
-    return std::size_t(column) > cells.size() ? QString() : cells[std::size_t(column - 1)].text;
+    return parse_address(address, &row, &column) ? text(row, column) : QString();
+}
+
+QString Workbook::text(int row, int column) const
+{
+    const Cell* found = find(row, column);
+    return found ? found->text : QString();
+}
+
+bool Workbook::is_cut(int row, int column) const
+{
+    const Cell* found = find(row, column);
+    return found && found->cut;
 }
 
 void Workbook::set_column_width(int column, double characters)
@@ -127,7 +156,7 @@ Workbook::OpenError Workbook::open_error() const
     return open_error_;
 }
 
-bool Workbook::open(const QString& path)
+bool Workbook::open(const QString& path, int columns)
 {
     clear();
     QFile file(path);
@@ -135,21 +164,34 @@ bool Workbook::open(const QString& path)
         open_error_ = OpenError::unreadable;
         return false;
     }
-    const QByteArray head = file.read(compound_file_signature.size());
     file.close();
-    const workbook_detail::CellSink sink = [this](int row, int column, QString text) {
-        return put(row, column, std::move(text));
-    };
-    if (head.startsWith(zip_signature))
-        open_error_ = workbook_detail::read_xlsx(path, sink);
-    else if (head == compound_file_signature)
-        open_error_ = workbook_detail::read_xls(path, sink);
-    else
-        open_error_ = OpenError::malformed;
+    columns = std::clamp(columns, 1, max_columns);
+    open_error_ = workbook_detail::read_in_child(
+        path, columns, [this, columns](int row, int column, QString text, bool cut) {
+            return column > columns || put(row, column, std::move(text), cut);
+        });
     if (open_error_ != OpenError::none)
         clear();
     return open_error_ == OpenError::none;
 }
+
+namespace workbook_detail {
+
+Workbook::OpenError read_workbook_file(const QString& path, int columns, const CellSink& put)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Workbook::OpenError::unreadable;
+    const QByteArray head = file.read(compound_file_signature.size());
+    file.close();
+    if (head.startsWith(zip_signature))
+        return read_xlsx(path, put);
+    if (head == compound_file_signature)
+        return read_xls(path, columns, put);
+    return Workbook::OpenError::malformed;
+}
+
+}  // namespace workbook_detail
 
 bool Workbook::save_as(const QString& path) const
 {

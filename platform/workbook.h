@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -24,7 +26,13 @@ public:
     static constexpr int max_rows = 1048576;
     static constexpr int max_columns = 16384;
     static constexpr qint64 max_part_bytes = qint64(128) << 20;  // one unpacked part of an .xlsx
+    // Cells a read may allocate (empty ones to the left of a filled one count too).
     static constexpr qint64 max_cells = 20'000'000;
+    // UTF-16 bytes of all the texts a read keeps.
+    static constexpr qint64 max_text_bytes = qint64(256) << 20;
+    // No ledger column holds more than 255 characters: a longer cell is cut to this length while
+    // reading and marked as cut, so that what uses it can refuse its row.
+    static constexpr int max_cell_characters = 1024;
 
     // "a1", "b2", "aa10": column letters (column 1 is "a") followed by the row number. Rows and
     // columns count from 1.
@@ -33,10 +41,13 @@ public:
     static bool parse_address(QStringView address, int* row, int* column);
 
     // Reads the first worksheet of the file, an .xlsx or an .xls told apart by its content, in
-    // place of what the workbook held. Numbers read as the shortest text, dates (cells with a
-    // date format) as 2012年4月5日 with the time of day when one is set. On failure the
-    // workbook is left empty and open_error() says why.
-    bool open(const QString& path);
+    // place of what the workbook held; only the columns 1 to `columns` are kept. Numbers read
+    // as the shortest text, dates (cells with a date format) as 2012年4月5日 with the time of
+    // day when one is set. The file is parsed by a child process of ours, bounded in memory
+    // and time (see set_workbook_reader_program): a damaged file that makes a parser crash or
+    // run away is refused as malformed. On failure the workbook is left empty and open_error()
+    // says why. Blocks until the read ends: call it off the GUI thread.
+    bool open(const QString& path, int columns = max_columns);
     OpenError open_error() const;
 
     // Number format of the cell ("@" is text); kept for the save.
@@ -44,6 +55,10 @@ public:
     void set_value(const QString& address, const QString& text);
     // The cell's text; the empty text for an empty cell or an invalid address.
     QString value(const QString& address) const;
+    // The same by row and column (from 1), without an address to make and parse.
+    QString text(int row, int column) const;
+    // Whether open() cut the cell's text at max_cell_characters.
+    bool is_cut(int row, int column) const;
     // Width of a column in characters, for the save.
     void set_column_width(int column, double characters);
     // The highest row that holds a cell (0 when none).
@@ -57,25 +72,85 @@ private:
     struct Cell {
         QString text;
         int format = -1;  // index into formats_, -1 for none
+        bool cut = false;
     };
     Cell& cell(int row, int column);  // made when missing; row and column valid
     Cell* cell_at(const QString& address);
-    // Sets a read cell; false once the sheet holds more cells than a read accepts.
-    bool put(int row, int column, QString text);
+    const Cell* find(int row, int column) const;
+    // Sets a read cell; false once the read holds more cells or text than it accepts.
+    bool put(int row, int column, QString text, bool cut);
     void clear();
 
     std::vector<std::vector<Cell>> rows_;  // rows_[row - 1][column - 1]
     std::vector<QString> formats_;
     std::vector<std::pair<int, double>> widths_;
-    qint64 cell_count_ = 0;
+    qint64 cell_count_ = 0;  // cells allocated by a read
+    qint64 text_bytes_ = 0;  // of the texts kept by a read
     OpenError open_error_ = OpenError::none;
 };
+
+// The child program that parses workbooks for open(): by default "fixtally-workbook-reader"
+// beside the program file. Tests point it at the build's copy.
+void set_workbook_reader_program(const QString& path);
+QString workbook_reader_program();
+
+// How far the child may go: address space, processor time and time on the clock. A child
+// that goes beyond is ended and its file refused as malformed.
+struct WorkbookReaderLimits {
+    qint64 memory_bytes = qint64(1536) << 20;
+    int cpu_seconds = 30;
+    int wall_ms = 60000;
+};
+void set_workbook_reader_limits(const WorkbookReaderLimits& limits);
+WorkbookReaderLimits workbook_reader_limits();
 
 namespace workbook_detail {
 // Receives each cell a reader finds (row and column from 1); false stops the read.
 using CellSink = std::function<bool(int row, int column, QString text)>;
 Workbook::OpenError read_xlsx(const QString& path, const CellSink& put);
-Workbook::OpenError read_xls(const QString& path, const CellSink& put);
+// Reads columns 1 to `columns` of the first sheet.
+Workbook::OpenError read_xls(const QString& path, int columns, const CellSink& put);
+// Either of the two, told apart by the file's first bytes.
+Workbook::OpenError read_workbook_file(const QString& path, int columns, const CellSink& put);
+
+// The stream in which the child hands the cells to the program, on its standard output:
+// a header, then one frame per cell, then one end frame with the read's result. Numbers are
+// little-endian; texts are UTF-16.
+//   header  "FXWB1\n"
+//   cell    'C' (or 'K' for a cut text), u32 row, u32 column, u32 length, length UTF-16 units
+//   end     'E', u8 OpenError
+void append_header(std::string& out);
+void append_cell(std::string& out, int row, int column, const QString& text, bool cut);
+void append_end(std::string& out, Workbook::OpenError error);
+
+// Reads that stream as it arrives, trusting nothing in it: a frame out of range, a text longer
+// than a cell may hold, bytes after the end or a stream cut short make it malformed.
+class FrameDecoder {
+public:
+    using Sink = std::function<bool(int row, int column, QString text, bool cut)>;
+    explicit FrameDecoder(Sink sink);
+    // Takes the next bytes; false once the stream is refused (error() says why).
+    bool feed(const char* data, qsizetype size);
+    // After the last bytes: the read's result, malformed when the stream did not end properly.
+    Workbook::OpenError finish() const;
+    Workbook::OpenError error() const { return error_; }
+
+private:
+    bool take_frames();
+    Sink sink_;
+    std::string pending_;
+    std::size_t used_ = 0;
+    bool header_seen_ = false;
+    bool ended_ = false;
+    Workbook::OpenError error_ = Workbook::OpenError::none;
+    Workbook::OpenError result_ = Workbook::OpenError::none;
+};
+
+// The child program's work: argv[1] the workbook's path, argv[2] the columns to read. Writes
+// the stream above to the standard output; returns the exit code.
+int run_workbook_reader(int argc, char** argv);
+// Starts the child on `path` and hands each cell it sends to `sink`.
+Workbook::OpenError read_in_child(const QString& path, int columns, const FrameDecoder::Sink& sink);
 }  // namespace workbook_detail
 
 }  // namespace platform

@@ -3,8 +3,9 @@
 #include "platform/conversions.h"
 #include "platform/workbook.h"
 
-#include <QFile>
 #include <freexl.h>
+#include <QFile>
+#include <algorithm>
 
 namespace platform::workbook_detail {
 
@@ -31,26 +32,41 @@ OpenError error_of(int code)
     return OpenError::malformed;
 }
 
-// The size of the first sheet, which becomes the active one.
-bool first_sheet_size(const void* handle, unsigned int* rows, unsigned short* columns)
+// The size of a sheet, which becomes the active one.
+bool sheet_size(const void* handle, unsigned short sheet, unsigned int* rows,
+                unsigned short* columns)
 {
-    return freexl_select_active_worksheet(handle, 0) == FREEXL_OK &&
+    return freexl_select_active_worksheet(handle, sheet) == FREEXL_OK &&
            freexl_worksheet_dimensions(handle, rows, columns) == FREEXL_OK;
 }
 
-// The sheet's size, read from the file's metadata before its cells are loaded: freexl keeps
-// a cell for every row and column of that size in memory.
+// The size of every sheet: freexl loads all the sheets, not only the first one that is read, and
+// keeps a cell for every row and column of each sheet's size in memory. So the whole file's
+// cells are bounded here, before the cells are read; the child's memory limit bounds what the
+// library itself allocates meanwhile.
 OpenError check_size(const QByteArray& path)
 {
     XlsFile info;
     if (const int code = freexl_open_info(path.constData(), &info.handle); code != FREEXL_OK)
         return error_of(code);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (!first_sheet_size(info.handle, &rows, &columns))
+    // Even this first look allocates every sheet's cells; when that fails (the child's memory
+    // limit), freexl answers OK without a handle.
+    if (!info.handle)
+        return OpenError::too_large;
+    unsigned int sheets = 0;
+    if (freexl_get_info(info.handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets < 1)
         return OpenError::malformed;
-    return qint64(rows) * qint64(columns) > Workbook::max_cells ? OpenError::too_large
-                                                                 : OpenError::none;
+    qint64 cells = 0;
+    for (unsigned int sheet = 0; sheet < sheets; ++sheet) {
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (sheet > 0xFFFF || !sheet_size(info.handle, (unsigned short)sheet, &rows, &columns))
+            return OpenError::malformed;
+        cells += qint64(rows) * qint64(columns);
+        if (cells > Workbook::max_cells)
+            return OpenError::too_large;
+    }
+    return OpenError::none;
 }
 
 QString date_text(const char* text)
@@ -61,7 +77,7 @@ QString date_text(const char* text)
 
 }  // namespace
 
-OpenError read_xls(const QString& path, const CellSink& put)
+OpenError read_xls(const QString& path, int read_columns, const CellSink& put)
 {
     const QByteArray file_name = QFile::encodeName(path);
     if (const OpenError error = check_size(file_name); error != OpenError::none)
@@ -71,10 +87,11 @@ OpenError read_xls(const QString& path, const CellSink& put)
         return error_of(code);
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (!first_sheet_size(xls.handle, &rows, &columns))
+    if (!sheet_size(xls.handle, 0, &rows, &columns))
         return OpenError::malformed;
+    const int last_column = std::min(int(columns), read_columns);
     for (unsigned int row = 0; row < rows; ++row) {
-        for (unsigned short column = 0; column < columns; ++column) {
+        for (unsigned short column = 0; int(column) < last_column; ++column) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(xls.handle, row, column, &cell) != FREEXL_OK)
                 return OpenError::malformed;

@@ -3,6 +3,7 @@
 // sanitizer build names it); a decode that takes longer than a few seconds counts as a hang:
 // its input is written to jpeg_fuzz_hang.jpg and the run fails.
 
+#include "fuzz_loop.h"
 #include "platform/jpeg_image.h"
 #include "support/jpeg_scans.h"
 
@@ -96,8 +97,9 @@ QByteArray mutate(QByteArray bytes, std::mt19937_64& random)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);  // the picture writer's plugins
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;
-    const quint64 seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20120405;
+    const fixtally::fuzz::Options options = fixtally::fuzz::parse_options(argc, argv);
+    const int seconds = int(options.seconds);
+    const quint64 seed = options.seed;
     const std::vector<QByteArray> pictures = seeds();
     if (pictures.size() < 2) {
         std::fprintf(stderr, "jpeg_fuzz: could not make the seed pictures\n");

@@ -4,6 +4,7 @@
 #include "maintenance/excel_import_window.h"
 #include "platform/message_box.h"
 #include "platform/report_list.h"
+#include "platform/workbook.h"
 #include "support/excel_fixture.h"
 #include "support/main_window_fixture.h"
 #include "ui_excel_import_window.h"
@@ -18,7 +19,11 @@ namespace fixtally {
 namespace {
 
 using test::SheetRows;
+using test::write_damaged_xls_fixture;
+using test::write_far_right_xlsx_fixture;
+using test::write_long_cell_xlsx_fixture;
 using test::write_xls_fixture;
+using test::write_xls_sheet_bomb_fixture;
 using test::write_xlsx_fixture;
 
 class ExcelImportTest : public test::MainWindowFixture {
@@ -377,6 +382,106 @@ TEST_F(ExcelImportTest, AFileThatCannotBeReadIsReportedAndTheListStays)
     EXPECT_EQ(column_texts(QStringLiteral("通讯类别表"), QStringLiteral("通讯类别")),
               QStringList{"客户"});
     EXPECT_TRUE(column_texts(QStringLiteral("配件名称表"), QStringLiteral("配件名称")).isEmpty());
+}
+
+// ---- hostile workbooks ----
+
+struct HostileCase {
+    const char* name;
+    bool (*write)(const QString& path);
+    const char* message;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HostileWorkbookTest : public ExcelImportTest,
+                            public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileWorkbookTest, IsRefusedAndNothingIsSaved)
+{
+    const HostileCase& c = GetParam();
+    ASSERT_TRUE(open());
+    const QString path = file("hostile.xls");
+    ASSERT_TRUE(c.write(path));
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->配件库存单选框, path);
+        // A machine too busy for the sheet bomb to reach the reader's memory limit before its
+        // time limit refuses it as damaged.
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages()[0] == QString::fromUtf8(c.message) ||
+                    messages()[0] ==
+                        QStringLiteral("该文件不是有效的EXCEL工作簿或已损坏，无法导入！"))
+            << messages()[0].toStdString();
+        EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
+        EXPECT_TRUE(list_rows(w).empty());
+        // The window goes on working: with nothing read, a save only explains.
+        click(w.ui->保存数据导入按钮);
+        EXPECT_EQ(messages().back(),
+                  QStringLiteral("请先选择需要导入项目，\r\n或选择准备导入的文件！"));
+        EXPECT_TRUE(w.isVisible());
+    });
+
+    EXPECT_TRUE(column_texts(QStringLiteral("配件名称表"), QStringLiteral("配件名称")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileWorkbookTest,
+    ::testing::Values(
+        // The parser crashes on it: only the reader's child process goes down.
+        HostileCase{"DamagedXls", write_damaged_xls_fixture,
+                    "该文件不是有效的EXCEL工作簿或已损坏，无法导入！"},
+        // A tiny first sheet, then 20 sheets that would each take a quarter of a gigabyte.
+        HostileCase{"SheetBomb",
+                    [](const QString& path) {
+                        return write_xls_sheet_bomb_fixture(
+                            path, {{QStringLiteral("配件名称")}, {QStringLiteral("屏幕")}}, 20);
+                    },
+                    "该EXCEL文件数据过多或已损坏，无法导入！"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExcelImportTest, CellsFarToTheRightAreNeverHeld)
+{
+    // Each row's cell in the last column would widen the row to 16,384 cells.
+    ASSERT_TRUE(open());
+    const QString path = file("far.xlsx");
+    ASSERT_TRUE(write_far_right_xlsx_fixture(path, 20000, QStringLiteral("项目")));
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->开支项目单选框, path);
+        const auto rows = list_rows(w);
+        ASSERT_EQ(rows.size(), 20000u);
+        EXPECT_EQ(rows.front(), QStringList{"项目2"});
+        EXPECT_EQ(rows.back(), QStringList{"项目20001"});
+        click(w.ui->保存数据导入按钮);
+    });
+
+    EXPECT_EQ(messages().back(), QStringLiteral("开支项目数据导入成功！"));
+    EXPECT_EQ(column_texts(QStringLiteral("开支项目表"), QStringLiteral("开支项目")).size(), 20000);
+}
+
+TEST_F(ExcelImportTest, AnOverlongCellIsCutAndItsRowRefused)
+{
+    ASSERT_TRUE(open());
+    const QString path = file("长.xlsx");
+    ASSERT_TRUE(write_long_cell_xlsx_fixture(path, QStringLiteral("维修项目"), 10 << 20));
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->维修项目单选框, path);
+        const auto rows = list_rows(w);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0][0], QString(platform::Workbook::max_cell_characters, u'长'));
+        EXPECT_EQ(rows[1][0], QStringLiteral("短"));
+        click(w.ui->保存数据导入按钮);
+    });
+
+    EXPECT_EQ(messages(), (QStringList{"是否保存当前导入数据？", "维修项目数据导入成功！",
+                                       "以下1行数据过长或超出范围，未能导入：\r\n第2行"}));
+    EXPECT_EQ(column_texts(QStringLiteral("维修项目表"), QStringLiteral("维修项目")),
+              QStringList{"短"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
+#include <string>
 
 namespace platform {
 namespace {
@@ -12,9 +13,14 @@ namespace {
 using fixtally::test::read_xlsx_with_openpyxl;
 using fixtally::test::run_python;
 using fixtally::test::SheetRows;
+using fixtally::test::write_damaged_xls_fixture;
+using fixtally::test::write_far_right_xlsx_fixture;
+using fixtally::test::write_long_cell_xlsx_fixture;
 using fixtally::test::write_xls_fixture;
+using fixtally::test::write_xls_sheet_bomb_fixture;
 using fixtally::test::write_xlsx_fixture;
 using OpenError = Workbook::OpenError;
+namespace detail = workbook_detail;
 
 // ---- addresses ----
 
@@ -264,6 +270,263 @@ TEST_F(WorkbookFileTest, FilesThatAreNoWorkbook)
     xls.close();
     EXPECT_FALSE(book.open(path("whole.xls")));
     EXPECT_NE(book.open_error(), OpenError::none);
+}
+
+// ---- hostile workbooks ----
+
+TEST_F(WorkbookFileTest, ADamagedXlsThatCrashesItsParserIsRefused)
+{
+    // libfreexl reads out of bounds on this file: only the child process goes down.
+    ASSERT_TRUE(write_damaged_xls_fixture(path("damaged.xls")));
+    Workbook book;
+    EXPECT_FALSE(book.open(path("damaged.xls")));
+    EXPECT_EQ(book.open_error(), OpenError::malformed);
+    EXPECT_EQ(book.row_count(), 0);
+
+    // The same reader still reads a sound file afterwards.
+    ASSERT_TRUE(write_xls_fixture(path("sound.xls"), {{QStringLiteral("名称")}, {1}}));
+    ASSERT_TRUE(book.open(path("sound.xls")));
+    EXPECT_EQ(book.value(QStringLiteral("a2")), QStringLiteral("1"));
+}
+
+TEST_F(WorkbookFileTest, FarRightCellsCountAsEveryCellTheyAllocate)
+{
+    // 20,000 rows with a cell in the last column: 327 million cells once every row is widened.
+    ASSERT_TRUE(write_far_right_xlsx_fixture(path("far.xlsx"), 20000, QStringLiteral("件")));
+    Workbook book;
+    EXPECT_FALSE(book.open(path("far.xlsx")));
+    EXPECT_EQ(book.open_error(), OpenError::too_large);
+    EXPECT_EQ(book.row_count(), 0);
+
+    // Read as the import reads it, the columns beyond the read ones are never kept.
+    ASSERT_TRUE(book.open(path("far.xlsx"), 2));
+    EXPECT_EQ(book.row_count(), 20001);
+    EXPECT_EQ(book.text(2, 1), QStringLiteral("件2"));
+    EXPECT_EQ(book.text(20001, 1), QStringLiteral("件20001"));
+    EXPECT_EQ(book.text(2, Workbook::max_columns), QString());
+}
+
+TEST_F(WorkbookFileTest, AnXlsWhoseLaterSheetsAreHugeIsRefusedAtOnce)
+{
+    // A tiny first sheet, then 20 sheets of one cell at the last row and column each: the
+    // parser would allocate every cell of all of them.
+    ASSERT_TRUE(write_xls_sheet_bomb_fixture(
+        path("bomb.xls"), {{QStringLiteral("名称")}, {QStringLiteral("屏幕")}}, 20));
+    Workbook book;
+    EXPECT_FALSE(book.open(path("bomb.xls")));
+    // Refused by the cell bound, or by the reader's time limit on a machine too busy to let the
+    // library reach its memory limit first: either way the file is refused.
+    EXPECT_NE(book.open_error(), OpenError::none);
+    EXPECT_EQ(book.row_count(), 0);
+}
+
+TEST_F(WorkbookFileTest, AnOverlongCellIsCutAndMarked)
+{
+    struct Case {
+        int characters;
+        bool cut;
+    };
+    for (const Case c : {Case{10 << 20, true}, Case{Workbook::max_cell_characters + 1, true},
+                         Case{Workbook::max_cell_characters, false}}) {
+        ASSERT_TRUE(
+            write_long_cell_xlsx_fixture(path("long.xlsx"), QStringLiteral("项目"), c.characters));
+        Workbook book;
+        ASSERT_TRUE(book.open(path("long.xlsx"), 1)) << c.characters;
+        EXPECT_EQ(book.text(2, 1), QString(Workbook::max_cell_characters, u'长')) << c.characters;
+        EXPECT_EQ(book.is_cut(2, 1), c.cut) << c.characters;
+        EXPECT_EQ(book.text(3, 1), QStringLiteral("短"));
+        EXPECT_FALSE(book.is_cut(3, 1));
+    }
+}
+
+// ---- the child process ----
+
+class ReaderChildTest : public WorkbookFileTest {
+protected:
+    void TearDown() override
+    {
+        set_workbook_reader_program(build_reader_);
+        set_workbook_reader_limits({});
+    }
+    const QString build_reader_ = workbook_reader_program();
+
+    // Makes `body` (a shell script) the reader program.
+    void use_reader_script(const char* body)
+    {
+        const QString script = path("reader.sh");
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("#!/bin/sh\n") + body + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        set_workbook_reader_program(script);
+    }
+
+    // A sound workbook for the reader to be asked about.
+    QString workbook()
+    {
+        const QString file = path("sound.xlsx");
+        EXPECT_TRUE(write_xlsx_fixture(file, {{QStringLiteral("名称")}, {QStringLiteral("屏幕")}}));
+        return file;
+    }
+};
+
+struct ChildCase {
+    const char* name;
+    const char* script;  // the reader program's body; it gets the path and the column count
+    OpenError error;
+};
+
+class MisbehavingChildTest : public ReaderChildTest,
+                             public ::testing::WithParamInterface<ChildCase> {};
+
+TEST_P(MisbehavingChildTest, EndsInARefusalAndAnEmptyWorkbook)
+{
+    const QString file = workbook();
+    use_reader_script(GetParam().script);
+    WorkbookReaderLimits limits;
+    limits.wall_ms = 2000;
+    set_workbook_reader_limits(limits);
+    Workbook book;
+    book.set_value(QStringLiteral("a1"), QStringLiteral("before"));
+    EXPECT_FALSE(book.open(file));
+    EXPECT_EQ(book.open_error(), GetParam().error);
+    EXPECT_EQ(book.row_count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, MisbehavingChildTest,
+    ::testing::Values(
+        ChildCase{"Crashes", "printf 'FXWB1\\nE\\000'; kill -SEGV $$", OpenError::malformed},
+        ChildCase{"FailsAfterAGoodStream", "printf 'FXWB1\\nE\\000'; exit 3", OpenError::malformed},
+        ChildCase{"NeverEnds", "exec sleep 30", OpenError::malformed},
+        ChildCase{"TricklesWithoutEnd",
+                  "printf 'FXWB1\\n'; while :; do printf 'C\\002\\000\\000\\000\\001\\000\\000\\000"
+                  "\\000\\000\\000\\000'; sleep 0.05; done",
+                  OpenError::malformed},
+        ChildCase{"SaysNothing", "exit 0", OpenError::malformed},
+        ChildCase{"SpeaksAnotherLanguage", "echo '<html>'", OpenError::malformed},
+        ChildCase{
+            "SendsACellBeyondTheSheet",
+            "printf 'FXWB1\\nC\\001\\000\\020\\000\\001\\000\\000\\000\\000\\000\\000\\000E\\000'",
+            OpenError::malformed},
+        ChildCase{"SendsATextLongerThanACell",
+                  "printf 'FXWB1\\nC\\002\\000\\000\\000\\001\\000\\000\\000\\377\\377\\000\\000'; "
+                  "head -c 200000 /dev/zero",
+                  OpenError::malformed},
+        ChildCase{"SendsMoreAfterTheEnd", "printf 'FXWB1\\nE\\000E\\000'", OpenError::malformed},
+        ChildCase{"PassesOnItsParsersRefusal", "printf 'FXWB1\\nE\\003'", OpenError::too_large}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReaderChildTest, AMissingReaderRefusesEveryWorkbook)
+{
+    const QString file = workbook();
+    set_workbook_reader_program(path("no-such-reader"));
+    Workbook book;
+    EXPECT_FALSE(book.open(file));
+    EXPECT_EQ(book.open_error(), OpenError::malformed);
+}
+
+TEST_F(ReaderChildTest, AReaderThatTakesTooMuchMemoryIsStopped)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized build bounds the reader's memory inside the reader";
+#else
+    const QString file = workbook();
+    // Fills 2 GB and then would report a sound, empty sheet.
+    use_reader_script(
+        "/usr/bin/python3 -c \"b = bytearray(2 << 30); b[::4096] = b'x' * len(b[::4096]); "
+        "import sys; sys.stdout.write('FXWB1\\nE\\0')\"");
+    WorkbookReaderLimits limits;
+    limits.memory_bytes = qint64(256) << 20;
+    set_workbook_reader_limits(limits);
+    Workbook book;
+    EXPECT_FALSE(book.open(file));
+    EXPECT_EQ(book.open_error(), OpenError::malformed);
+#endif
+}
+
+// ---- the stream from the child ----
+
+std::string sound_stream()
+{
+    std::string stream;
+    detail::append_header(stream);
+    detail::append_cell(stream, 2, 1, QStringLiteral("屏幕"), false);
+    detail::append_cell(stream, 3, 14, QString(Workbook::max_cell_characters, u'长'), true);
+    detail::append_cell(stream, 4, 2, QString(), false);
+    detail::append_end(stream, OpenError::none);
+    return stream;
+}
+
+struct Received {
+    int row;
+    int column;
+    QString text;
+    bool cut;
+    bool operator==(const Received&) const = default;
+};
+
+TEST(WorkbookStream, ReadsTheSameCellsHoweverThePipeCutsIt)
+{
+    const std::string stream = sound_stream();
+    const std::vector<Received> expected = {
+        {2, 1, QStringLiteral("屏幕"), false},
+        {3, 14, QString(Workbook::max_cell_characters, u'长'), true},
+        {4, 2, QString(), false}};
+    for (std::size_t piece = 1; piece <= stream.size(); piece = piece * 3 + 1) {
+        std::vector<Received> got;
+        detail::FrameDecoder decoder([&](int row, int column, QString text, bool cut) {
+            got.push_back({row, column, std::move(text), cut});
+            return true;
+        });
+        for (std::size_t at = 0; at < stream.size(); at += piece)
+            ASSERT_TRUE(
+                decoder.feed(stream.data() + at, qsizetype(std::min(piece, stream.size() - at))));
+        EXPECT_EQ(decoder.finish(), OpenError::none) << piece;
+        EXPECT_TRUE(got == expected) << piece;
+    }
+}
+
+TEST(WorkbookStream, RefusesWhatIsCutShortOrOutOfRange)
+{
+    const std::string sound = sound_stream();
+    const auto decode = [](const std::string& bytes) {
+        detail::FrameDecoder decoder([](int, int, QString, bool) { return true; });
+        decoder.feed(bytes.data(), qsizetype(bytes.size()));
+        return decoder.finish();
+    };
+    // Every stream cut short is refused, at whatever byte.
+    for (std::size_t size = 0; size < sound.size(); ++size)
+        EXPECT_EQ(decode(sound.substr(0, size)), OpenError::malformed) << size;
+    const auto cell = [](quint32 row, quint32 column, quint32 length) {
+        std::string bytes;
+        detail::append_header(bytes);
+        detail::append_cell(bytes, 1, 1, QString(), false);
+        bytes.push_back('C');
+        for (const quint32 value : {row, column, length})
+            for (int shift = 0; shift < 32; shift += 8)
+                bytes.push_back(char((value >> shift) & 0xFF));
+        bytes.append(std::size_t(std::min<quint32>(length, 4096)) * 2, 'x');
+        detail::append_end(bytes, OpenError::none);
+        return bytes;
+    };
+    EXPECT_EQ(decode(cell(1, 1, 4)), OpenError::none);
+    EXPECT_EQ(decode(cell(0, 1, 4)), OpenError::malformed);
+    EXPECT_EQ(decode(cell(Workbook::max_rows + 1, 1, 4)), OpenError::malformed);
+    EXPECT_EQ(decode(cell(1, 0, 4)), OpenError::malformed);
+    EXPECT_EQ(decode(cell(1, Workbook::max_columns + 1, 4)), OpenError::malformed);
+    EXPECT_EQ(decode(cell(1, 1, Workbook::max_cell_characters + 1)), OpenError::malformed);
+    EXPECT_EQ(decode(cell(1, 1, 0xFFFFFFFF)), OpenError::malformed);
+    std::string unknown_end = sound;
+    unknown_end.back() = char(9);
+    EXPECT_EQ(decode(unknown_end), OpenError::malformed);
+    EXPECT_EQ(decode("FXWB2\n" + sound.substr(6)), OpenError::malformed);
+
+    // A sink that takes no more (the workbook's limits) ends the read as too large.
+    detail::FrameDecoder full([](int, int, QString, bool) { return false; });
+    EXPECT_FALSE(full.feed(sound.data(), qsizetype(sound.size())));
+    EXPECT_EQ(full.finish(), OpenError::too_large);
 }
 
 }  // namespace

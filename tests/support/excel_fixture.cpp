@@ -33,8 +33,8 @@ QJsonArray sheet_json(const SheetRows& rows)
                                             value.toDate().startOfDay().toString(Qt::ISODate)});
                     break;
                 case QMetaType::QDateTime:
-                    cells.append(QJsonArray{QStringLiteral("d"),
-                                            value.toDateTime().toString(Qt::ISODate)});
+                    cells.append(
+                        QJsonArray{QStringLiteral("d"), value.toDateTime().toString(Qt::ISODate)});
                     break;
                 default:
                     cells.append(QJsonValue());
@@ -130,6 +130,107 @@ for r, row in enumerate(data["rows"]):
 book.save(data["path"])
 )",
                          path, rows, {});
+}
+
+namespace {
+
+// Python that writes a minimal .xlsx at data["path"] whose one sheet's XML is made by the
+// function sheet(data), fast enough for sheets of a few hundred thousand rows.
+const char* const raw_xlsx_writer = R"(
+import zipfile
+from xml.sax.saxutils import escape
+def inline(ref, text):
+    return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, escape(text))
+def save(sheet_xml):
+    rels = '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>'
+    book = '<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="s" sheetId="1" r:id="rId1"/></sheets></workbook>'
+    book_rels = '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>'
+    with zipfile.ZipFile(data["path"], "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("_rels/.rels", rels)
+        z.writestr("xl/workbook.xml", book)
+        z.writestr("xl/_rels/workbook.xml.rels", book_rels)
+        z.writestr("xl/worksheets/sheet1.xml",
+                   '<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+                   + sheet_xml + '</sheetData></worksheet>')
+)";
+
+bool write_raw_xlsx(const QString& path, const QJsonObject& parameters, const char* script)
+{
+    QJsonObject input = parameters;
+    input.insert(QStringLiteral("path"), path);
+    return !run_python(QString::fromUtf8(read_json_sheet) + QString::fromUtf8(raw_xlsx_writer) +
+                           QString::fromUtf8(script),
+                       QJsonDocument(input).toJson())
+                .isNull();
+}
+
+}  // namespace
+
+bool write_damaged_xls_fixture(const QString& path)
+{
+    // Found by changing single bytes of this workbook from a fixed seed: the byte at 1625 of
+    // xlwt's file (5, in the workbook stream) set to 0x80 makes libfreexl 1.0.6 read out of
+    // bounds and crash.
+    const QByteArray written = run_python(QStringLiteral(R"(
+import sys, xlwt
+book = xlwt.Workbook(encoding="utf-8")
+sheet = book.add_sheet("Sheet1")
+for r, text in enumerate(["维修项目", "换屏", "刷机"]):
+    sheet.write(r, 0, text)
+book.save(sys.stdin.read())
+)"),
+                                          path.toUtf8());
+    QFile file(path);
+    if (written.isNull() || !file.open(QIODevice::ReadWrite) || file.size() <= 1625 ||
+        !file.seek(1625))
+        return false;
+    return file.write("\x80", 1) == 1;
+}
+
+bool write_far_right_xlsx_fixture(const QString& path, int rows, const QString& first)
+{
+    return write_raw_xlsx(path, {{QStringLiteral("rows"), rows}, {QStringLiteral("first"), first}},
+                          R"(
+data = json.load(sys.stdin)
+parts = []
+for r in range(2, data["rows"] + 2):
+    a = inline("A%d" % r, data["first"] + str(r)) if data["first"] else ""
+    parts.append('<row r="%d">%s%s</row>' % (r, a, inline("XFD%d" % r, "x")))
+save("".join(parts))
+)");
+}
+
+bool write_long_cell_xlsx_fixture(const QString& path, const QString& title, int characters)
+{
+    return write_raw_xlsx(
+        path, {{QStringLiteral("title"), title}, {QStringLiteral("length"), characters}},
+        R"(
+data = json.load(sys.stdin)
+save('<row r="1">%s</row><row r="2">%s</row><row r="3">%s</row>'
+     % (inline("A1", data["title"]), inline("A2", "长" * data["length"]), inline("A3", "短")))
+)");
+}
+
+bool write_xls_sheet_bomb_fixture(const QString& path, const SheetRows& rows, int sheets)
+{
+    const QJsonObject input{{QStringLiteral("path"), path},
+                            {QStringLiteral("rows"), sheet_json(rows)},
+                            {QStringLiteral("sheets"), sheets}};
+    return !run_python(QString::fromUtf8(read_json_sheet) + QStringLiteral(R"(
+import xlwt
+data = json.load(sys.stdin)
+book = xlwt.Workbook(encoding="utf-8")
+first = book.add_sheet("Sheet1")
+for r, row in enumerate(data["rows"]):
+    for c, cell in enumerate(row):
+        if value(cell) is not None:
+            first.write(r, c, value(cell))
+for n in range(data["sheets"]):
+    book.add_sheet("far%d" % n).write(65535, 255, "x")
+book.save(data["path"])
+)"),
+                       QJsonDocument(input).toJson())
+                .isNull();
 }
 
 ReadSheet read_xlsx_with_openpyxl(const QString& path)

@@ -22,6 +22,20 @@ bool write_xlsx_fixture(const QString& path, const SheetRows& rows,
                         const SheetRows& second_sheet = {});
 bool write_xls_fixture(const QString& path, const SheetRows& rows);
 
+// Hostile workbooks, each made to show one way a reader can be made to fail:
+// An .xls (xlwt) whose bytes were changed from a fixed seed so that libfreexl reads out of bounds
+// and crashes on it.
+bool write_damaged_xls_fixture(const QString& path);
+// An .xlsx of `rows` rows from row 2, each holding `first` in column a (none when empty, with the
+// row number appended) and one cell in column XFD, the last one of a sheet.
+bool write_far_right_xlsx_fixture(const QString& path, int rows, const QString& first);
+// An .xls (xlwt) whose first sheet holds `rows`, followed by `sheets` sheets that each hold one
+// cell at the last row and column of the format (65535, 255).
+bool write_xls_sheet_bomb_fixture(const QString& path, const SheetRows& rows, int sheets);
+// An .xlsx whose first sheet holds `title` in a1, a text of `characters` characters (all
+// "长") in a2 and "短" in a3.
+bool write_long_cell_xlsx_fixture(const QString& path, const QString& title, int characters);
+
 // The first sheet of an .xlsx as openpyxl reads it.
 struct ReadCell {
     QString text;      // the value as text ("" for an empty cell)

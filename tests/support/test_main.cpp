@@ -1,6 +1,7 @@
 #include "core/resources.h"
 #include "platform/password_hash.h"
 #include "platform/visual_style.h"
+#include "platform/workbook.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -19,5 +20,6 @@ int main(int argc, char** argv)
     // Sign-ins and user changes hash at libsodium's minimum cost here; one test checks the
     // program's own cost.
     platform::set_password_hash_cost({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+    platform::set_workbook_reader_program(QStringLiteral(FIXTALLY_WORKBOOK_READER));
     return RUN_ALL_TESTS();
 }
