@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/main_window.h"
+#include "core/module_switch.h"
 #include "ui_main_window.h"
 
 #include <QAction>
@@ -81,6 +82,11 @@ bool group_may_use_module(int module)
             return right.usable[std::size_t(current_user_rights - 2)];
     }
     return false;
+}
+
+bool group_may_use_current_module()
+{
+    return group_may_use_module(current_module());
 }
 
 void apply_group_rights()

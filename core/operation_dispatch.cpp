@@ -56,8 +56,7 @@ bool has_selection(platform::ReportListView* list, const char* message)
 // -1, so that an operation reaches nothing a group may not use, whatever showed the page.
 int usable_current_module()
 {
-    const int module = current_module();
-    return group_may_use_module(module) ? module : -1;
+    return group_may_use_current_module() ? current_module() : -1;
 }
 
 enum class Chart { bar, pie, line };

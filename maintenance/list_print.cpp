@@ -1,6 +1,7 @@
 #include "maintenance/list_print.h"
 
 #include "core/globals.h"
+#include "core/group_rights.h"
 #include "core/main_window_access.h"
 #include "core/module_switch.h"
 #include "core/window_openers.h"
@@ -164,7 +165,7 @@ void open_list_print_preview(QWidget* owner, platform::ReportListView* list, con
 void main_menu_print_clicked()
 {
     QWidget* window = main_window_owner();
-    if (!window)
+    if (!window || !group_may_use_current_module())
         return;
     const std::optional<QString> title =
         list_print_title(current_module(), selected_period(), selected_period_text());

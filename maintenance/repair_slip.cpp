@@ -1,6 +1,7 @@
 #include "maintenance/repair_slip.h"
 
 #include "core/globals.h"
+#include "core/group_rights.h"
 #include "core/main_window.h"
 #include "core/module_switch.h"
 #include "core/window_openers.h"
@@ -122,7 +123,7 @@ void RepairSlipWindow::cancel_button_clicked()
 void main_menu_print_slip_clicked()
 {
     MainWindow* window = main_window();
-    if (!window || current_module() != module_repair)
+    if (!window || current_module() != module_repair || !group_may_use_current_module())
         return;
     if (window->module_list(module_repair)->current_row() < 0) {
         platform::message_box(window, QStringLiteral("请先选择打印维修记录！"),

@@ -207,8 +207,10 @@ TEST_P(DispatchRightsTest, OperationsRefuseModulesTheGroupMayNotUse)
             button->setEnabled(true);
             QTest::mouseClick(button, Qt::LeftButton);
         }
-        ui.action_edit_delete->setEnabled(true);
-        ui.action_edit_delete->trigger();
+        for (QAction* entry : {ui.action_edit_delete, ui.action_print, ui.action_edit_print_slip}) {
+            entry->setEnabled(true);
+            entry->trigger();
+        }
         EXPECT_TRUE(script.opened_modals.isEmpty()) << "module " << module;
         EXPECT_TRUE(script.shown_messages.empty()) << "module " << module;
         EXPECT_TRUE(script.file_dialog_starts.isEmpty()) << "module " << module;
