@@ -62,10 +62,10 @@ QString choose_workbook_file(bool save, const QString& proposed_name)
     return path;
 }
 
-bool open_workbook(platform::Workbook& book, const QString& path, int columns)
+bool open_workbook(platform::SheetTexts& sheet, const QString& path, int columns)
 {
     bool opened = false;
-    platform::run_beside_events([&] { opened = book.open(path, columns); });
+    platform::run_beside_events([&] { opened = sheet.open(path, columns); });
     return opened;
 }
 

@@ -6,8 +6,9 @@
 #include <initializer_list>
 
 namespace platform {
+class SheetTexts;
 class Workbook;
-}
+}  // namespace platform
 
 namespace fixtally {
 
@@ -26,9 +27,9 @@ QStringList sheet_titles(std::initializer_list<const char*> names);
 // The chosen path, or the empty text when the user cancelled.
 QString choose_workbook_file(bool save, const QString& proposed_name = QString());
 
-// Opens or saves the workbook on a worker thread; the GUI thread processes events meanwhile.
-// The open keeps the sheet's columns 1 to `columns`, those the import reads.
-bool open_workbook(platform::Workbook& book, const QString& path, int columns);
+// Reads or saves the workbook on a worker thread; the GUI thread processes events meanwhile.
+// The read keeps the sheet's columns 1 to `columns`, those the import reads.
+bool open_workbook(platform::SheetTexts& sheet, const QString& path, int columns);
 bool save_workbook(const platform::Workbook& book, const QString& path);
 
 // Keeps the windows responsive through a long loop over rows: step() shows the progress and

@@ -13,7 +13,9 @@
 #include "platform/workbook.h"
 #include "ui_excel_import_window.h"
 
+#include <malloc.h>
 #include <QHash>
+#include <algorithm>
 #include <array>
 
 namespace fixtally {
@@ -58,8 +60,9 @@ QStringList one_title(const char* title)
 ImportKind pick_list_kind(QRadioButton* Ui::ExcelImportWindow::*radio, const char* table,
                           const char* column, const char* message)
 {
-    return {radio, -1, one_title(column), table, true, {{0, column, Conversion::text}}, message,
-            nullptr, nullptr};
+    return {radio,   -1,      one_title(column),
+            table,   true,    {{0, column, Conversion::text}},
+            message, nullptr, nullptr};
 }
 
 // The kinds in the order the radio buttons are tested.
@@ -68,10 +71,20 @@ const std::array<ImportKind, 7>& import_kinds()
     using Ui::ExcelImportWindow;
     using enum Conversion;
     static const std::array<ImportKind, 7> kinds = {{
-        {&ExcelImportWindow::配件库存单选框, 5, sheet_titles({"配件名称", "配件库存数量"}),
-         "配件名称表", true, {{0, "配件名称", text}, {1, "配件库存数量", integer}},
-         "配件库存数据导入成功！", open_stock_table, load_stock_list},
-        {&ExcelImportWindow::导入通讯录单选框, 6, contact_sheet_titles(), "通讯记录表", false,
+        {&ExcelImportWindow::配件库存单选框,
+         5,
+         sheet_titles({"配件名称", "配件库存数量"}),
+         "配件名称表",
+         true,
+         {{0, "配件名称", text}, {1, "配件库存数量", integer}},
+         "配件库存数据导入成功！",
+         open_stock_table,
+         load_stock_list},
+        {&ExcelImportWindow::导入通讯录单选框,
+         6,
+         contact_sheet_titles(),
+         "通讯记录表",
+         false,
          {{1, "录入时间", datetime},
           {2, "姓名", text},
           {3, "通讯类别", text},
@@ -79,8 +92,14 @@ const std::array<ImportKind, 7>& import_kinds()
           {5, "联系电话", text},
           {6, "住址", text},
           {7, "录入员", text}},
-         "通讯录数据导入成功！", open_contact_table, load_contact_list},
-        {&ExcelImportWindow::员工信息单选框, 8, employee_sheet_titles(), "员工信息表", false,
+         "通讯录数据导入成功！",
+         open_contact_table,
+         load_contact_list},
+        {&ExcelImportWindow::员工信息单选框,
+         8,
+         employee_sheet_titles(),
+         "员工信息表",
+         false,
          {{1, "入职时间", datetime},
           {2, "姓名", text},
           {3, "员工分类", text},
@@ -94,7 +113,9 @@ const std::array<ImportKind, 7>& import_kinds()
           {11, "QQ", text},
           {12, "邮箱", text},
           {13, "录入员", text}},
-         "员工信息数据导入成功！", open_employee_table, load_employee_list},
+         "员工信息数据导入成功！",
+         open_employee_table,
+         load_employee_list},
         pick_list_kind(&ExcelImportWindow::开支项目单选框, "开支项目表", "开支项目",
                        "开支项目数据导入成功！"),
         pick_list_kind(&ExcelImportWindow::维修项目单选框, "维修项目表", "维修项目",
@@ -192,8 +213,7 @@ QString row_numbers_text(const std::vector<int>& rows)
 {
     constexpr std::size_t shown = 20;
     QStringList numbers;
-    for (std::size_t i = 0; i < rows.size() && i < shown; ++i)
-        numbers << QString::number(rows[i]);
+    for (std::size_t i = 0; i < rows.size() && i < shown; ++i) numbers << QString::number(rows[i]);
     return QStringLiteral("第") + numbers.join(u'、') + QStringLiteral("行") +
            (rows.size() > shown ? QStringLiteral("等") : QString());
 }
@@ -249,12 +269,12 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
         return;
     busy_ = true;
     setWindowTitle(QStringLiteral("数据导入（") + path + QStringLiteral("）"));
-    Workbook book;
+    platform::SheetTexts sheet;
     const int columns = int(kind.titles.size());
-    const bool opened = open_workbook(book, path, columns);
+    const bool opened = open_workbook(sheet, path, columns);
     if (!opened) {
         busy_ = false;
-        platform::message_box(this, read_failure_text(book.open_error()), hint_title,
+        platform::message_box(this, read_failure_text(sheet.open_error()), hint_title,
                               platform::MB_ICONERROR | platform::MB_OK);
         return;
     }
@@ -267,31 +287,27 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
     cut_rows_.clear();
     std::vector<QStringList> rows;
     QProgressBar* progress = ui->数据导入进度条;
-    progress->setRange(0, std::max(book.row_count(), 1));
+    progress->setRange(0, std::max(sheet.row_count(), 1));
     ProgressPacer pacer([progress](int done) { progress->setValue(done); });
     // Row 1 holds the sheet's titles; reading ends at the first row whose cells are all blank.
+    // The rows kept move into the list as they were read, and the list is filled once.
     for (int r = 2; r <= Workbook::max_rows; ++r) {
         pacer.step(r - 1);
-        QStringList cells;
-        cells.reserve(columns);
-        bool all_blank = true;
-        bool cut = false;
-        for (int i = 1; i <= columns; ++i) {
-            cells << book.text(r, i);
-            all_blank = all_blank && is_blank(cells.back());
-            cut = cut || book.is_cut(r, i);
-        }
-        if (all_blank)
+        const QStringList& cells = sheet.row(r);
+        if (std::all_of(cells.cbegin(), cells.cend(), is_blank))
             break;
         // A row without its first cell (序号, 配件名称 or the item) is left out.
         if (!is_blank(cells.front())) {
-            rows.push_back(std::move(cells));
+            cut_rows_.push_back(sheet.is_cut(r));
+            rows.push_back(sheet.take_row(r));
             sheet_rows_.push_back(r);
-            cut_rows_.push_back(cut);
         }
     }
     list->list_model()->set_rows(std::move(rows));
     progress->setValue(0);
+    sheet = {};
+    // The read's memory came from the worker's pool: what is free again goes back to the system.
+    malloc_trim(0);
     busy_ = false;
 }
 
@@ -300,15 +316,14 @@ void ExcelImportWindow::save_data_button_clicked()
     if (busy_)
         return;
     if (!read_kind_ || ui->导入超级列表框->list_model()->row_count() == 0) {
-        platform::message_box(
-            this, QStringLiteral("请先选择需要导入项目，\r\n或选择准备导入的文件！"), hint_title,
-            platform::MB_ICONINFORMATION | platform::MB_OK);
+        platform::message_box(this,
+                              QStringLiteral("请先选择需要导入项目，\r\n或选择准备导入的文件！"),
+                              hint_title, platform::MB_ICONINFORMATION | platform::MB_OK);
         return;
     }
-    if (platform::message_box(this, QStringLiteral("是否保存当前导入数据？"),
-                              QStringLiteral("保存导入数据询问..."),
-                              platform::MB_ICONINFORMATION | platform::MB_OKCANCEL) !=
-        platform::IDOK)
+    if (platform::message_box(
+            this, QStringLiteral("是否保存当前导入数据？"), QStringLiteral("保存导入数据询问..."),
+            platform::MB_ICONINFORMATION | platform::MB_OKCANCEL) != platform::IDOK)
         return;
     ExcelWorkGuard guard;
     if (!guard.started())

@@ -17,6 +17,29 @@ constexpr int letter_count = 26;
 const QByteArray zip_signature("PK\x03\x04", 4);
 const QByteArray compound_file_signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
+// Counts a read cell at `column` of a row that holds `have` cells, with a text of `characters`;
+// false once the read holds more than it accepts. A row holds every cell up to its last one:
+// what counts is what a cell far to the right makes a reader allocate, not the one filled cell.
+bool within_read_limits(qint64* cells, qint64* text_bytes, std::size_t have, int column,
+                        qsizetype characters)
+{
+    *cells += std::max<qint64>(qint64(column) - qint64(have), 0);
+    *text_bytes += qint64(characters) * qint64(sizeof(QChar));
+    return *cells <= Workbook::max_cells && *text_bytes <= Workbook::max_text_bytes;
+}
+
+// Starts the child on a readable file and hands it each cell; unreadable when the path is no
+// readable file.
+Workbook::OpenError read_file_in_child(const QString& path, int columns,
+                                       const workbook_detail::FrameDecoder::Sink& sink)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !QFileInfo(path).isFile())
+        return Workbook::OpenError::unreadable;
+    file.close();
+    return workbook_detail::read_in_child(path, columns, sink);
+}
+
 }  // namespace
 
 QString Workbook::cell_address(int row, int column)
@@ -90,13 +113,9 @@ bool Workbook::put(int row, int column, QString text, bool cut)
 {
     if (row < 1 || row > max_rows || column < 1 || column > max_columns)
         return false;
-    // A row holds every cell up to its last one: what counts is what a cell far to the right
-    // makes us allocate, not the one filled cell.
     const std::size_t have =
         std::size_t(row) <= rows_.size() ? rows_[std::size_t(row - 1)].size() : 0;
-    cell_count_ += std::max<qint64>(qint64(column) - qint64(have), 0);
-    text_bytes_ += qint64(text.size()) * qint64(sizeof(QChar));
-    if (cell_count_ > max_cells || text_bytes_ > max_text_bytes)
+    if (!within_read_limits(&cell_count_, &text_bytes_, have, column, text.size()))
         return false;
     Cell& target = cell(row, column);
     target.text = std::move(text);
@@ -159,20 +178,80 @@ Workbook::OpenError Workbook::open_error() const
 bool Workbook::open(const QString& path, int columns)
 {
     clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !QFileInfo(path).isFile()) {
-        open_error_ = OpenError::unreadable;
-        return false;
-    }
-    file.close();
     columns = std::clamp(columns, 1, max_columns);
-    open_error_ = workbook_detail::read_in_child(
+    open_error_ = read_file_in_child(
         path, columns, [this, columns](int row, int column, QString text, bool cut) {
             return column > columns || put(row, column, std::move(text), cut);
         });
     if (open_error_ != OpenError::none)
         clear();
     return open_error_ == OpenError::none;
+}
+
+void SheetTexts::clear()
+{
+    rows_ = {};
+    cut_ = {};
+    cell_count_ = 0;
+    text_bytes_ = 0;
+}
+
+bool SheetTexts::open(const QString& path, int columns)
+{
+    clear();
+    columns_ = std::clamp(columns, 1, Workbook::max_columns);
+    open_error_ =
+        read_file_in_child(path, columns_, [this](int row, int column, QString text, bool cut) {
+            return column > columns_ || put(row, column, std::move(text), cut);
+        });
+    if (open_error_ != Workbook::OpenError::none)
+        clear();
+    return open_error_ == Workbook::OpenError::none;
+}
+
+bool SheetTexts::put(int row, int column, QString text, bool cut)
+{
+    if (row < 1 || row > Workbook::max_rows || column < 1)
+        return false;
+    const std::size_t index = std::size_t(row - 1);
+    const std::size_t have = index < rows_.size() ? std::size_t(rows_[index].size()) : 0;
+    if (!within_read_limits(&cell_count_, &text_bytes_, have, column, text.size()))
+        return false;
+    if (rows_.size() <= index) {
+        rows_.resize(index + 1);
+        cut_.resize(index + 1);
+    }
+    QStringList& cells = rows_[index];
+    if (cells.size() < column) {
+        // Room for every read column at once: a row grows by one allocation, not one per cell.
+        cells.reserve(columns_);
+        cells.resize(column);
+    }
+    cells[column - 1] = std::move(text);
+    if (cut)
+        cut_[index] = true;
+    return true;
+}
+
+const QStringList& SheetTexts::row(int row) const
+{
+    static const QStringList none;
+    return row >= 1 && std::size_t(row) <= rows_.size() ? rows_[std::size_t(row - 1)] : none;
+}
+
+QStringList SheetTexts::take_row(int row)
+{
+    if (row < 1 || std::size_t(row) > rows_.size())
+        return QStringList(columns_);
+    QStringList cells = std::move(rows_[std::size_t(row - 1)]);
+    rows_[std::size_t(row - 1)] = QStringList();
+    cells.resize(columns_);
+    return cells;
+}
+
+bool SheetTexts::is_cut(int row) const
+{
+    return row >= 1 && std::size_t(row) <= cut_.size() && cut_[std::size_t(row - 1)];
 }
 
 namespace workbook_detail {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 #include <string>
@@ -89,6 +90,38 @@ private:
     OpenError open_error_ = OpenError::none;
 };
 
+// The texts of the first worksheet's columns 1 to `columns`, read straight into rows for a
+// reader that needs nothing else of the cells (the Excel import): no formats, no cell records,
+// each row's texts already in the list form that a report list holds. The same file checks,
+// refusals and limits as Workbook::open, which this reads like.
+class SheetTexts {
+public:
+    // Reads the file in place of what was held; on failure nothing is held and open_error()
+    // says why. Blocks until the read ends: call it off the GUI thread.
+    bool open(const QString& path, int columns);
+    Workbook::OpenError open_error() const { return open_error_; }
+    // The highest row that holds a cell (0 when none).
+    int row_count() const { return int(rows_.size()); }
+    // The texts of row `row` (from 1) up to its last filled cell, at most `columns` of them:
+    // the cells after the last one are empty. The empty list for a row beyond row_count().
+    const QStringList& row(int row) const;
+    // The row's texts handed over without a copy, `columns` of them: the row is empty afterwards.
+    QStringList take_row(int row);
+    // Whether open() cut a text of the row at Workbook::max_cell_characters.
+    bool is_cut(int row) const;
+
+private:
+    bool put(int row, int column, QString text, bool cut);
+    void clear();
+
+    int columns_ = 0;
+    std::vector<QStringList> rows_;  // rows_[row - 1]
+    std::vector<bool> cut_;          // cut_[row - 1]
+    qint64 cell_count_ = 0;          // counted as Workbook counts them
+    qint64 text_bytes_ = 0;
+    Workbook::OpenError open_error_ = Workbook::OpenError::none;
+};
+
 // The child program that parses workbooks for open(): by default "fixtally-workbook-reader"
 // beside the program file. Tests point it at the build's copy.
 void set_workbook_reader_program(const QString& path);
@@ -136,10 +169,14 @@ public:
     Workbook::OpenError error() const { return error_; }
 
 private:
-    bool take_frames();
+    // Bytes the header or frame that begins at `item` takes in all, as far as the `have` bytes
+    // there tell (a frame's head first); 0 when it is refused.
+    std::size_t item_size(const char* item, std::size_t have) const;
+    // Takes the whole item at `item`; false when it is refused.
+    bool take_item(const char* item);
+    bool refuse(Workbook::OpenError error);
     Sink sink_;
-    std::string pending_;
-    std::size_t used_ = 0;
+    std::string pending_;  // an item begun in an earlier piece: at most one frame
     bool header_seen_ = false;
     bool ended_ = false;
     Workbook::OpenError error_ = Workbook::OpenError::none;

@@ -5,12 +5,16 @@
 
 #include "platform/workbook.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,22 +30,12 @@ const char reader_program_name[] = "fixtally-workbook-reader";
 const std::string stream_header = "FXWB1\n";
 constexpr std::size_t cell_frame_head = 1 + 4 + 4 + 4;
 constexpr std::size_t end_frame_size = 2;
+// The child writes its stream in pieces of about this size.
+constexpr std::size_t flush_size = std::size_t(1) << 18;
 
 QMutex settings_mutex;
 QString reader_program;
 WorkbookReaderLimits reader_limits;
-
-void append_u32(std::string& out, quint32 value)
-{
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(char((value >> shift) & 0xFF));
-}
-
-quint32 u32_at(const char* data)
-{
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | quint32(quint8(data[i]));
-    return value;
-}
 
 }  // namespace
 
@@ -82,14 +76,14 @@ void append_header(std::string& out)
 
 void append_cell(std::string& out, int row, int column, const QString& text, bool cut)
 {
-    out.push_back(cut ? 'K' : 'C');
-    append_u32(out, quint32(row));
-    append_u32(out, quint32(column));
-    append_u32(out, quint32(text.size()));
-    for (const QChar c : text) {
-        out.push_back(char(c.unicode() & 0xFF));
-        out.push_back(char(c.unicode() >> 8));
-    }
+    const std::size_t at = out.size();
+    out.resize(at + cell_frame_head + std::size_t(text.size()) * 2);
+    char* frame = out.data() + at;
+    frame[0] = cut ? 'K' : 'C';
+    qToLittleEndian<quint32>(quint32(row), frame + 1);
+    qToLittleEndian<quint32>(quint32(column), frame + 5);
+    qToLittleEndian<quint32>(quint32(text.size()), frame + 9);
+    qToLittleEndian<quint16>(text.utf16(), text.size(), frame + cell_frame_head);
 }
 
 void append_end(std::string& out, OpenError error)
@@ -100,79 +94,95 @@ void append_end(std::string& out, OpenError error)
 
 FrameDecoder::FrameDecoder(Sink sink) : sink_(std::move(sink)) {}
 
+bool FrameDecoder::refuse(OpenError error)
+{
+    error_ = error;
+    pending_.clear();
+    return false;
+}
+
+std::size_t FrameDecoder::item_size(const char* item, std::size_t have) const
+{
+    if (!header_seen_)
+        return stream_header.size();
+    if (ended_)
+        return 0;  // nothing may follow the end
+    if (item[0] == 'E')
+        return end_frame_size;
+    if (item[0] != 'C' && item[0] != 'K')
+        return 0;
+    if (have < cell_frame_head)
+        return cell_frame_head;
+    const quint32 row = qFromLittleEndian<quint32>(item + 1);
+    const quint32 column = qFromLittleEndian<quint32>(item + 5);
+    const quint32 length = qFromLittleEndian<quint32>(item + 9);
+    if (row < 1 || row > quint32(Workbook::max_rows) || column < 1 ||
+        column > quint32(Workbook::max_columns) || length > quint32(Workbook::max_cell_characters))
+        return 0;
+    return cell_frame_head + std::size_t(length) * 2;
+}
+
+bool FrameDecoder::take_item(const char* item)
+{
+    if (!header_seen_) {
+        if (std::memcmp(item, stream_header.data(), stream_header.size()) != 0)
+            return refuse(OpenError::malformed);
+        header_seen_ = true;
+        return true;
+    }
+    if (item[0] == 'E') {
+        const int code = quint8(item[1]);
+        if (code > int(OpenError::too_large))
+            return refuse(OpenError::malformed);
+        result_ = OpenError(code);
+        ended_ = true;
+        return true;
+    }
+    const qsizetype length = qFromLittleEndian<quint32>(item + 9);
+    QString text(length, Qt::Uninitialized);
+    qFromLittleEndian<quint16>(item + cell_frame_head, length, text.data());
+    if (!sink_(int(qFromLittleEndian<quint32>(item + 1)), int(qFromLittleEndian<quint32>(item + 5)),
+               std::move(text), item[0] == 'K'))
+        return refuse(OpenError::too_large);
+    return true;
+}
+
 bool FrameDecoder::feed(const char* data, qsizetype size)
 {
     if (error_ != OpenError::none)
         return false;
-    if (size <= 0)
-        return true;
-    if (ended_) {
-        error_ = OpenError::malformed;  // nothing may follow the end
-        return false;
-    }
-    // Only the unread rest of a frame is kept: at most one cell's text.
-    pending_.erase(0, used_);
-    used_ = 0;
-    pending_.append(data, std::size_t(size));
-    return take_frames();
-}
-
-bool FrameDecoder::take_frames()
-{
-    const auto refuse = [this](OpenError error) {
-        error_ = error;
-        pending_.clear();
-        used_ = 0;
-        return false;
-    };
-    if (!header_seen_) {
-        const std::size_t have = std::min(pending_.size(), stream_header.size());
-        if (pending_.compare(0, have, stream_header, 0, have) != 0)
+    std::size_t left = size > 0 ? std::size_t(size) : 0;
+    // An item begun in an earlier piece is completed first, with only the bytes it lacks.
+    while (!pending_.empty()) {
+        const std::size_t want = item_size(pending_.data(), pending_.size());
+        if (want == 0)
             return refuse(OpenError::malformed);
-        if (have < stream_header.size())
-            return true;
-        used_ = stream_header.size();
-        header_seen_ = true;
-    }
-    while (used_ < pending_.size()) {
-        const char* frame = pending_.data() + used_;
-        const std::size_t left = pending_.size() - used_;
-        if (ended_)
-            return refuse(OpenError::malformed);
-        if (frame[0] == 'E') {
-            if (left < end_frame_size)
+        if (pending_.size() < want) {
+            const std::size_t take = std::min(want - pending_.size(), left);
+            pending_.append(data, take);
+            data += take;
+            left -= take;
+            if (pending_.size() < want)
                 return true;
-            const int code = quint8(frame[1]);
-            if (code > int(OpenError::too_large))
-                return refuse(OpenError::malformed);
-            result_ = OpenError(code);
-            ended_ = true;
-            used_ += end_frame_size;
-            continue;
+            continue;  // a completed head may tell a longer frame
         }
-        if (frame[0] != 'C' && frame[0] != 'K')
+        if (!take_item(pending_.data()))
+            return false;
+        pending_.clear();
+    }
+    // Whole items are read where they arrived; only a last incomplete one is kept.
+    while (left > 0) {
+        const std::size_t want = item_size(data, left);
+        if (want == 0)
             return refuse(OpenError::malformed);
-        if (left < cell_frame_head)
+        if (left < want) {
+            pending_.assign(data, left);
             return true;
-        const quint32 row = u32_at(frame + 1);
-        const quint32 column = u32_at(frame + 5);
-        const quint32 length = u32_at(frame + 9);
-        if (row < 1 || row > quint32(Workbook::max_rows) || column < 1 ||
-            column > quint32(Workbook::max_columns) ||
-            length > quint32(Workbook::max_cell_characters))
-            return refuse(OpenError::malformed);
-        const std::size_t frame_size = cell_frame_head + std::size_t(length) * 2;
-        if (left < frame_size)
-            return true;
-        QString text(qsizetype(length), Qt::Uninitialized);
-        QChar* chars = text.data();
-        for (quint32 i = 0; i < length; ++i) {
-            const char* unit = frame + cell_frame_head + 2 * i;
-            chars[i] = QChar(char16_t(quint8(unit[0]) | (quint8(unit[1]) << 8)));
         }
-        used_ += frame_size;
-        if (!sink_(int(row), int(column), std::move(text), frame[0] == 'K'))
-            return refuse(OpenError::too_large);
+        if (!take_item(data))
+            return false;
+        data += want;
+        left -= want;
     }
     return true;
 }
@@ -181,7 +191,7 @@ OpenError FrameDecoder::finish() const
 {
     if (error_ != OpenError::none)
         return error_;
-    return ended_ && used_ == pending_.size() ? result_ : OpenError::malformed;
+    return ended_ && pending_.empty() ? result_ : OpenError::malformed;
 }
 
 int run_workbook_reader(int argc, char** argv)
@@ -190,7 +200,10 @@ int run_workbook_reader(int argc, char** argv)
         return 2;
     const QString path = QFile::decodeName(argv[1]);
     const int columns = std::clamp(std::atoi(argv[2]), 1, Workbook::max_columns);
+    // A larger pipe lets the child run ahead of the program's reads in fewer, larger pieces.
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
     std::string out;
+    out.reserve(flush_size + cell_frame_head + 2 * Workbook::max_cell_characters);
     append_header(out);
     const auto flush = [&out] {
         const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
@@ -210,7 +223,7 @@ int run_workbook_reader(int argc, char** argv)
             if (cut)
                 text.truncate(Workbook::max_cell_characters);
             append_cell(out, row, column, text, cut);
-            if (out.size() >= 65536 && !flush()) {
+            if (out.size() >= flush_size && !flush()) {
                 write_failed = true;
                 return false;
             }
@@ -230,6 +243,14 @@ OpenError read_in_child(const QString& path, int columns, const FrameDecoder::Si
     child.setArguments({path, QString::number(columns)});
     child.setStandardInputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
+    // The parse fills a few hundred megabytes of fresh memory at once: in huge pages where the
+    // system allows them, the page faults that dominate it drop by a factor of 512.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString tunables = environment.value(QStringLiteral("GLIBC_TUNABLES"));
+    environment.insert(QStringLiteral("GLIBC_TUNABLES"),
+                       (tunables.isEmpty() ? QString() : tunables + u':') +
+                           QStringLiteral("glibc.malloc.hugetlb=1"));
+    child.setProcessEnvironment(environment);
     child.setChildProcessModifier([limits] {
         // Runs in the child between fork and exec: system calls only.
         const auto limit = [](int resource, rlim_t soft, rlim_t hard) {

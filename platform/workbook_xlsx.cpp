@@ -5,12 +5,13 @@
 #include "platform/conversions.h"
 #include "platform/workbook.h"
 
+#include <minizip/unzip.h>
 #include <QDateTime>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <minizip/unzip.h>
 #include <pugixml.hpp>
 #include <string>
 #include <tuple>
@@ -160,6 +161,12 @@ public:
             return OpenError::none;
         if (unzOpenCurrentFile(file_) != UNZ_OK)
             return OpenError::malformed;
+        // Room for the size the zip gives, within the bound, so that a large part is not copied
+        // again each time its buffer grows; the read still stops at the bound whatever it says.
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(file_, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK)
+            bytes->reserve(std::size_t(
+                std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(Workbook::max_part_bytes))));
         char chunk[65536];
         int got = 0;
         OpenError result = OpenError::none;
@@ -200,7 +207,8 @@ std::string resolve(const std::string& from_part, const std::string& target)
 std::string relationships_of(const std::string& part)
 {
     const auto slash = part.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? part : part.substr(slash + 1);
     return folder + "_rels/" + name + ".rels";
 }
@@ -234,10 +242,9 @@ struct Reader {
             return error;
         for (pugi::xml_node r : child(document, "Relationships").children()) {
             const std::string_view r_type = attribute(r, "Type").value();
-            const bool match = id.empty()
-                                   ? r_type.size() >= type.size() &&
-                                         r_type.substr(r_type.size() - type.size()) == type
-                                   : std::string_view(attribute(r, "Id").value()) == id;
+            const bool match = id.empty() ? r_type.size() >= type.size() &&
+                                                r_type.substr(r_type.size() - type.size()) == type
+                                          : std::string_view(attribute(r, "Id").value()) == id;
             if (match) {
                 *target = resolve(part, attribute(r, "Target").value());
                 return OpenError::none;
@@ -272,7 +279,8 @@ OpenError read_xlsx(const QString& path, const CellSink& put)
     const pugi::xml_node workbook = child(reader.document, "workbook");
     const pugi::xml_node first_sheet = child(child(workbook, "sheets"), "sheet");
     const std::string sheet_id = attribute(first_sheet, "id").value();
-    const pugi::xml_attribute date1904_attribute = attribute(child(workbook, "workbookPr"), "date1904");
+    const pugi::xml_attribute date1904_attribute =
+        attribute(child(workbook, "workbookPr"), "date1904");
     const bool date1904 = date1904_attribute.as_bool();
     if (sheet_id.empty())
         return OpenError::malformed;
@@ -351,7 +359,8 @@ OpenError read_xlsx(const QString& path, const CellSink& put)
             } else if (type == "inlineStr") {
                 text = rich_text(child(c, "is"));
             } else if (type == "b") {
-                text = std::string_view(v) == "1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                text =
+                    std::string_view(v) == "1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             } else if (type == "str" || type == "e" || !*v) {
                 text = spreadsheet_text(v);
             } else {

@@ -339,6 +339,65 @@ TEST_F(WorkbookFileTest, AnOverlongCellIsCutAndMarked)
     }
 }
 
+// ---- texts read straight into rows ----
+
+TEST_F(WorkbookFileTest, SheetTextsHoldTheSameTextsAsTheWorkbookInRows)
+{
+    const SheetRows rows = {
+        {QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("日期")},
+        {QStringLiteral("屏幕"), 12, QDate(2012, 4, 5)},
+        {QStringLiteral(" 空格 "), QVariant(), QVariant()},
+        {QVariant(), 2.25, QStringLiteral("右边")},
+    };
+    ASSERT_TRUE(write_xlsx_fixture(path("in.xlsx"), rows, {}));
+    ASSERT_TRUE(write_xls_fixture(path("in.xls"), rows));
+    for (const char* name : {"in.xlsx", "in.xls"}) {
+        SCOPED_TRACE(name);
+        Workbook book;
+        ASSERT_TRUE(book.open(path(name), 2));
+        SheetTexts sheet;
+        ASSERT_TRUE(sheet.open(path(name), 2));
+        EXPECT_EQ(sheet.row_count(), book.row_count());
+        for (int r = 1; r <= 5; ++r) {
+            const QStringList& cells = sheet.row(r);
+            ASSERT_LE(cells.size(), 2) << r;
+            for (int c = 1; c <= 2; ++c)
+                EXPECT_EQ(cells.value(c - 1), book.text(r, c)) << r << c;
+            EXPECT_FALSE(sheet.is_cut(r));
+        }
+        // A row handed over holds every read column, and is gone from the sheet.
+        EXPECT_EQ(sheet.take_row(3), QStringList({QStringLiteral(" 空格 "), QString()}));
+        EXPECT_TRUE(sheet.row(3).isEmpty());
+        EXPECT_EQ(sheet.take_row(9), QStringList({QString(), QString()}));
+    }
+}
+
+TEST_F(WorkbookFileTest, SheetTextsKeepTheWorkbooksRefusalsAndMarks)
+{
+    // The limits: beyond the read columns nothing is held; a bomb leaves nothing either.
+    ASSERT_TRUE(write_far_right_xlsx_fixture(path("far.xlsx"), 20000, QStringLiteral("件")));
+    SheetTexts sheet;
+    ASSERT_TRUE(sheet.open(path("far.xlsx"), 2));
+    EXPECT_EQ(sheet.row_count(), 20001);
+    EXPECT_EQ(sheet.row(20001), QStringList({QStringLiteral("件20001")}));
+    const QString script = QString::fromLatin1(make_zip_script("b'<' + b' ' * (200 << 20)"));
+    ASSERT_FALSE(run_python(script, path("bomb.xlsx").toUtf8()).isNull());
+    EXPECT_FALSE(sheet.open(path("bomb.xlsx"), 2));
+    EXPECT_EQ(sheet.open_error(), OpenError::too_large);
+    EXPECT_EQ(sheet.row_count(), 0);
+    EXPECT_FALSE(sheet.open(path("missing.xlsx"), 2));
+    EXPECT_EQ(sheet.open_error(), OpenError::unreadable);
+
+    // A cut text marks its row, and only its row.
+    ASSERT_TRUE(write_long_cell_xlsx_fixture(path("long.xlsx"), QStringLiteral("项目"),
+                                             Workbook::max_cell_characters + 1));
+    ASSERT_TRUE(sheet.open(path("long.xlsx"), 1));
+    EXPECT_EQ(sheet.row(2).value(0), QString(Workbook::max_cell_characters, u'长'));
+    EXPECT_TRUE(sheet.is_cut(2));
+    EXPECT_FALSE(sheet.is_cut(3));
+    EXPECT_EQ(sheet.row(3).value(0), QStringLiteral("短"));
+}
+
 // ---- the child process ----
 
 class ReaderChildTest : public WorkbookFileTest {
@@ -522,6 +581,17 @@ TEST(WorkbookStream, RefusesWhatIsCutShortOrOutOfRange)
     unknown_end.back() = char(9);
     EXPECT_EQ(decode(unknown_end), OpenError::malformed);
     EXPECT_EQ(decode("FXWB2\n" + sound.substr(6)), OpenError::malformed);
+
+    // A head that announces a text longer than a cell is refused at once, before its text
+    // arrives, however the pipe cuts it: the decoder never keeps more than one cell's frame.
+    std::string head;
+    detail::append_header(head);
+    head += std::string("C\x01\0\0\0\x01\0\0\0\xff\xff\xff\xff", 13);
+    detail::FrameDecoder trickled([](int, int, QString, bool) { return true; });
+    for (std::size_t at = 0; at + 1 < head.size(); ++at)
+        ASSERT_TRUE(trickled.feed(head.data() + at, 1)) << at;
+    EXPECT_FALSE(trickled.feed(head.data() + head.size() - 1, 1));
+    EXPECT_EQ(trickled.finish(), OpenError::malformed);
 
     // A sink that takes no more (the workbook's limits) ends the read as too large.
     detail::FrameDecoder full([](int, int, QString, bool) { return false; });
