@@ -1,6 +1,7 @@
 // How long the repair list of a busy year takes to show, against the time the database alone
 // needs to hand over the same rows. Run: QT_QPA_PLATFORM=offscreen ./bench/list_bench
-// Prints the times, their ratio (the goal is at most 3) and the peak memory of the process.
+// Prints the times, their ratio (the goal is at most 1.5) and the peak memory of the process
+// after the loads (the goal is under 150 MB).
 
 #include "core/list_loaders.h"
 #include "core/list_sorting.h"
@@ -12,20 +13,21 @@
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <algorithm>
 #include <cstdio>
-#include <sqlite3.h>
-#include <sys/resource.h>
 
 namespace fixtally {
 namespace {
 
 constexpr int record_count = 100000;
 constexpr int timed_rounds = 3;
-constexpr double goal_ratio = 3.0;
+constexpr double goal_ratio = 1.5;
+constexpr double goal_memory_mb = 150;
 
 const QStringList repair_columns = {"维修单号", "维修日期", "维修项目", "规格型号", "数量",
                                     "报价",     "维修成本", "实收金额", "登记",     "联系人",
@@ -48,10 +50,12 @@ bool write_repair_year(const QString& ledger, const QString& password)
         columns << quoted(column);
         marks << QStringLiteral("?");
     }
-    const QString insert = QStringLiteral("INSERT INTO 维修记录表 (") + columns.join(QLatin1Char(','))
-                           + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString insert = QStringLiteral("INSERT INTO 维修记录表 (") +
+                           columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                           marks.join(QLatin1Char(',')) + QLatin1Char(')');
     const QStringList items = {"换屏", "清灰", "主板维修", "电池更换", "系统重装", "键盘更换"};
-    const QStringList models = {"ThinkPad T420", "iPhone 4S", "Galaxy S3", "Inspiron 15", "MacBook Air"};
+    const QStringList models = {"ThinkPad T420", "iPhone 4S", "Galaxy S3", "Inspiron 15",
+                                "MacBook Air"};
     const QStringList clerks = {"店长", "小王", "小李"};
 
     platform::Transaction transaction(connection);
@@ -86,10 +90,9 @@ bool write_repair_year(const QString& ledger, const QString& password)
 qint64 plain_read_ms(sqlite3* db, int* rows_read)
 {
     QStringList columns;
-    for (const QString& column : repair_columns)
-        columns << quoted(column);
-    const QByteArray statement = (QStringLiteral("SELECT ") + columns.join(QLatin1Char(','))
-                                  + QStringLiteral(" FROM 维修记录表 WHERE 维修日期 LIKE ?"))
+    for (const QString& column : repair_columns) columns << quoted(column);
+    const QByteArray statement = (QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                                  QStringLiteral(" FROM 维修记录表 WHERE 维修日期 LIKE ?"))
                                      .toUtf8();
     QElapsedTimer timer;
     timer.start();
@@ -193,14 +196,17 @@ TEST_F(RepairListBench, YearViewAgainstPlainRead)
     std::printf("\n维修记录 / 全年, %d rows (best of %d)\n", record_count, timed_rounds);
     std::printf("  refresh_current_module_list: %lld ms\n", static_cast<long long>(best_refresh));
     std::printf("  plain sqlite3 read:          %lld ms\n", static_cast<long long>(best_plain));
-    std::printf("  ratio:                       %.2f (goal: at most %.0f) %s\n", ratio, goal_ratio,
+    std::printf("  ratio:                       %.2f (goal: at most %.1f) %s\n", ratio, goal_ratio,
                 ratio <= goal_ratio ? "met" : "MISSED");
     std::printf("  list refill alone, set_rows: %lld ms\n", static_cast<long long>(refill));
     std::printf("  list refill row by row:      %lld ms\n", static_cast<long long>(row_by_row));
     std::printf("  header sort after the load:  %lld ms\n", static_cast<long long>(loaded_sort));
     std::printf("  header sort of the list:     %lld ms\n", static_cast<long long>(sort));
     std::printf("  summary line:                %s\n", qPrintable(main->ui->销售记录标签->text()));
-    std::printf("  peak memory after the loads: %.1f MB\n", refresh_peak_kb / 1024.0);
+    const double refresh_peak_mb = refresh_peak_kb / 1024.0;
+    std::printf("  peak memory after the loads: %.1f MB (goal: under %.0f MB) %s\n",
+                refresh_peak_mb, goal_memory_mb,
+                refresh_peak_mb < goal_memory_mb ? "met" : "MISSED");
     std::printf("  peak memory (ru_maxrss):     %.1f MB\n", peak_memory_kb() / 1024.0);
 }
 

@@ -6,9 +6,16 @@
 #include "platform/sqlcipher_file.h"
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -378,17 +385,15 @@ int RecordRows::column_index(const QString& name) const
 
 QString RecordRows::text(int row, int column) const
 {
-    const Cell* c = cell(row, column);
-    if (!c)
-        return {};
-    switch (c->kind) {
-        case Cell::Kind::real:
-            return number_to_text(c->real);
-        case Cell::Kind::integer:
-            return QString::number(c->integer);
-        case Cell::Kind::text:
-            return text_of(*c);
-        case Cell::Kind::null:
+    const Cell c = cell(row, column);
+    switch (c.kind) {
+        case Kind::real:
+            return number_to_text(std::bit_cast<double>(c.value));
+        case Kind::integer:
+            return QString::number(qint64(c.value));
+        case Kind::text:
+            return text_of(c.value);
+        case Kind::null:
             break;
     }
     return {};
@@ -396,17 +401,15 @@ QString RecordRows::text(int row, int column) const
 
 double RecordRows::number(int row, int column) const
 {
-    const Cell* c = cell(row, column);
-    if (!c)
-        return 0;
-    switch (c->kind) {
-        case Cell::Kind::real:
-            return c->real;
-        case Cell::Kind::integer:
-            return double(c->integer);
-        case Cell::Kind::text:
-            return text_to_double(text_of(*c));
-        case Cell::Kind::null:
+    const Cell c = cell(row, column);
+    switch (c.kind) {
+        case Kind::real:
+            return std::bit_cast<double>(c.value);
+        case Kind::integer:
+            return double(qint64(c.value));
+        case Kind::text:
+            return text_to_double(text_of(c.value));
+        case Kind::null:
             break;
     }
     return 0;
@@ -414,17 +417,15 @@ double RecordRows::number(int row, int column) const
 
 int RecordRows::integer(int row, int column) const
 {
-    const Cell* c = cell(row, column);
-    if (!c)
-        return 0;
-    switch (c->kind) {
-        case Cell::Kind::real:
-            return saturated_int(c->real);
-        case Cell::Kind::integer:
-            return saturated_int(c->integer);
-        case Cell::Kind::text:
-            return text_to_integer(text_of(*c));
-        case Cell::Kind::null:
+    const Cell c = cell(row, column);
+    switch (c.kind) {
+        case Kind::real:
+            return saturated_int(std::bit_cast<double>(c.value));
+        case Kind::integer:
+            return saturated_int(qint64(c.value));
+        case Kind::text:
+            return text_to_integer(text_of(c.value));
+        case Kind::null:
             break;
     }
     return 0;
@@ -437,54 +438,201 @@ bool RecordRows::yesno(int row, int column) const
 
 QDateTime RecordRows::datetime(int row, int column) const
 {
-    const Cell* c = cell(row, column);
-    if (!c || c->kind != Cell::Kind::text)
+    const Cell c = cell(row, column);
+    if (c.kind != Kind::text)
         return {};
-    return parse_iso_datetime(text_of(*c));
+    return parse_iso_datetime(text_of(c.value));
 }
 
-const RecordRows::Cell* RecordRows::cell(int row, int column) const
+RecordRows::Cell RecordRows::cell(int row, int column) const
 {
     if (row < 0 || row >= row_count_ || column < 0 || column >= columns_.size())
-        return nullptr;
-    return &cells_[std::size_t(row) * std::size_t(columns_.size()) + std::size_t(column)];
+        return {};
+    const std::size_t at = std::size_t(row) * std::size_t(columns_.size()) + std::size_t(column);
+    Cell c;
+    std::memcpy(&c.kind, kinds_.data() + at, 1);
+    std::memcpy(&c.value, values_.data() + at * sizeof(quint64), sizeof(quint64));
+    return c;
 }
 
-QString RecordRows::text_of(const Cell& cell) const
+QString RecordRows::text_of(quint64 place) const
 {
-    return QString::fromUtf8(texts_.data() + cell.offset, qsizetype(cell.size));
+    const auto* at = reinterpret_cast<const unsigned char*>(texts_.data() + place);
+    quint64 size = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char byte = *at++;
+        size |= quint64(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    return QString::fromUtf8(reinterpret_cast<const char*>(at), qsizetype(size));
 }
 
 void RecordRows::append_row(sqlite3_stmt* statement)
 {
-    for (int column = 0; column < columns_.size(); ++column) {
-        Cell c;
-        switch (sqlite3_column_type(statement, column)) {
+    const std::size_t columns = std::size_t(columns_.size());
+    char* values = values_.extend(columns * sizeof(quint64));
+    char* kinds = kinds_.extend(columns);
+    for (std::size_t column = 0; column < columns; ++column) {
+        const int index = int(column);
+        Kind kind = Kind::null;
+        quint64 value = 0;
+        switch (sqlite3_column_type(statement, index)) {
             case SQLITE_INTEGER:
-                c.kind = Cell::Kind::integer;
-                c.integer = sqlite3_column_int64(statement, column);
+                kind = Kind::integer;
+                value = quint64(sqlite3_column_int64(statement, index));
                 break;
             case SQLITE_FLOAT:
-                c.kind = Cell::Kind::real;
-                c.real = sqlite3_column_double(statement, column);
+                kind = Kind::real;
+                value = std::bit_cast<quint64>(sqlite3_column_double(statement, index));
                 break;
             case SQLITE_TEXT:
             case SQLITE_BLOB: {
                 // The text form, as a blob read as text would give it.
                 const auto* bytes =
-                    reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-                c.kind = Cell::Kind::text;
-                c.offset = texts_.size();
-                c.size = quint32(sqlite3_column_bytes(statement, column));
-                texts_.append(bytes ? bytes : "", c.size);
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+                const std::size_t size =
+                    bytes ? std::size_t(sqlite3_column_bytes(statement, index)) : 0;
+                kind = Kind::text;
+                value = texts_.size();
+                unsigned char length[10];
+                std::size_t length_bytes = 0;
+                for (std::size_t rest = size;; rest >>= 7) {
+                    length[length_bytes++] = (rest & 0x7f) | (rest > 0x7f ? 0x80 : 0);
+                    if (rest <= 0x7f)
+                        break;
+                }
+                char* at = texts_.extend(length_bytes + size);
+                std::memcpy(at, length, length_bytes);
+                if (size)
+                    std::memcpy(at + length_bytes, bytes, size);
                 break;
             }
             default:
                 break;
         }
-        cells_.push_back(c);
+        std::memcpy(kinds + column, &kind, 1);
+        std::memcpy(values + column * sizeof(quint64), &value, sizeof(quint64));
     }
     ++row_count_;
+}
+
+// ---- GrowingBytes ----
+
+namespace {
+
+// Below this a store stays on the C heap: most opens select a few rows.
+constexpr std::size_t mapped_from = std::size_t(1) << 20;
+constexpr std::size_t huge_page = std::size_t(2) << 20;
+
+struct Mapping {
+    char* data = nullptr;
+    std::size_t capacity = 0;
+};
+
+// Mappings of stores that are gone, kept for the next large result: a list shows one result
+// while the next is read, so the memory of the one before serves again without the kernel
+// handing out (and clearing) fresh pages. Bounded, so a big result seen once is not kept.
+class SpareMappings {
+public:
+    // The largest spare (the first store of a result to grow large holds the most), or none.
+    Mapping take()
+    {
+        const std::lock_guard lock(mutex_);
+        if (spares_.empty())
+            return {};
+        const auto largest = std::max_element(
+            spares_.begin(), spares_.end(),
+            [](const Mapping& a, const Mapping& b) { return a.capacity < b.capacity; });
+        const Mapping mapping = *largest;
+        spares_.erase(largest);
+        kept_ -= mapping.capacity;
+        return mapping;
+    }
+
+    void give(Mapping mapping)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (spares_.size() < most_spares && mapping.capacity <= most_kept - kept_) {
+                spares_.push_back(mapping);
+                kept_ += mapping.capacity;
+                return;
+            }
+        }
+        munmap(mapping.data, mapping.capacity);
+    }
+
+private:
+    static constexpr std::size_t most_spares = 8;
+    static constexpr std::size_t most_kept = std::size_t(64) << 20;
+
+    std::mutex mutex_;
+    std::vector<Mapping> spares_;
+    std::size_t kept_ = 0;
+};
+
+SpareMappings& spare_mappings()
+{
+    // Never destroyed: a result may outlive every other static, and the process's end returns
+    // the mappings anyway.
+    static SpareMappings* const spares = new SpareMappings;
+    return *spares;
+}
+
+}  // namespace
+
+GrowingBytes::~GrowingBytes()
+{
+    if (mapped_)
+        spare_mappings().give({data_, capacity_});
+    else
+        std::free(data_);
+}
+
+void GrowingBytes::grow(std::size_t count)
+{
+    constexpr std::size_t most = std::numeric_limits<std::size_t>::max() / 4;
+    if (count > most || size_ > most - count)
+        throw std::bad_alloc();
+    const std::size_t needed = size_ + count;
+    std::size_t capacity = std::max({needed, capacity_ * 2, std::size_t(256)});
+    if (capacity < mapped_from) {
+        void* grown = std::realloc(data_, capacity);
+        if (!grown)
+            throw std::bad_alloc();
+        data_ = static_cast<char*>(grown);
+        capacity_ = capacity;
+        return;
+    }
+    capacity = (capacity + huge_page - 1) / huge_page * huge_page;
+    if (!mapped_) {
+        Mapping mapping = spare_mappings().take();
+        if (!mapping.data) {
+            void* fresh =
+                mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (fresh == MAP_FAILED)
+                throw std::bad_alloc();
+            // A hint: without huge pages the store works the same, only its first touch
+            // costs more.
+            madvise(fresh, capacity, MADV_HUGEPAGE);
+            mapping = {static_cast<char*>(fresh), capacity};
+        }
+        if (size_)
+            std::memcpy(mapping.data, data_, size_);
+        std::free(data_);
+        data_ = mapping.data;
+        capacity_ = mapping.capacity;
+        mapped_ = true;
+        if (capacity_ >= needed)
+            return;
+    }
+    void* grown = mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED)
+        throw std::bad_alloc();
+    madvise(grown, capacity, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(grown);
+    capacity_ = capacity;
 }
 
 // ---- Recordset ----

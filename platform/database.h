@@ -87,10 +87,44 @@ private:
     bool active_ = false;
 };
 
+// Bytes that grow at the end without moving what they hold through a copy. A large store
+// lives in a mapping of its own that the kernel extends or moves in place, on huge pages where
+// the system offers them: a list of 100,000 records is read into fresh memory at every open,
+// and taking that memory 4 KiB at a time costs more than reading the records.
+class GrowingBytes {
+public:
+    GrowingBytes() = default;
+    ~GrowingBytes();
+    GrowingBytes(const GrowingBytes&) = delete;
+    GrowingBytes& operator=(const GrowingBytes&) = delete;
+
+    std::size_t size() const { return size_; }
+    const char* data() const { return data_; }
+    // `count` more bytes at the end (not initialized); where they start. Throws
+    // std::bad_alloc when the memory cannot be had.
+    char* extend(std::size_t count)
+    {
+        if (capacity_ - size_ < count)
+            grow(count);
+        char* at = data_ + size_;
+        size_ += count;
+        return at;
+    }
+
+private:
+    void grow(std::size_t count);
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    bool mapped_ = false;  // a mapping of its own, else the C heap
+};
+
 // The rows one open selected, kept compactly and never changed afterwards: a list can go on
 // showing them after the recordset is opened again. One cell per row and column, in the value's
-// storage class (blobs are kept as text); the texts stay UTF-8 in one buffer and become QStrings
-// only when read, so a long result costs no allocation per cell.
+// storage class (blobs are kept as text): eight bytes of value (the integer, the number, or
+// where a text starts) and one byte of kind. The texts stay UTF-8, each after its length, in
+// one store and become QStrings only when read, so a long result costs no allocation per cell.
 class RecordRows {
 public:
     int row_count() const;
@@ -109,24 +143,20 @@ public:
 
 private:
     friend class Recordset;
+    enum class Kind : quint8 { null, integer, real, text };
     struct Cell {
-        enum class Kind : quint8 { null, integer, real, text };
         Kind kind = Kind::null;
-        quint32 size = 0;  // text: its byte count
-        union {
-            qint64 integer = 0;
-            double real;
-            quint64 offset;  // text: where its bytes start in texts_
-        };
+        quint64 value = 0;  // the integer, the number's bits, or the text's place in texts_
     };
-    const Cell* cell(int row, int column) const;
-    QString text_of(const Cell& cell) const;
+    Cell cell(int row, int column) const;
+    QString text_of(quint64 place) const;
     void append_row(sqlite3_stmt* statement);
 
     QStringList columns_;
     QHash<QString, int> column_index_;  // ASCII-lowercased name -> column
-    std::vector<Cell> cells_;           // row after row, columns_.size() cells each
-    std::string texts_;                 // the UTF-8 bytes of every text cell
+    GrowingBytes values_;               // row after row, columns_.size() values each
+    GrowingBytes kinds_;                // one Kind per value
+    GrowingBytes texts_;                // per text cell: its byte count (7 bits a byte), its bytes
     int row_count_ = 0;
 };
 

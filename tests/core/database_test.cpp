@@ -399,6 +399,62 @@ TEST_F(DatabaseTest, RowsOfAnOpenReadByIndexAndOutliveTheNextOpen)
     EXPECT_EQ(rows->text(1, 1), QStringLiteral("2012-04-06"));
 }
 
+TEST_F(DatabaseTest, TextsOfEveryLengthReadBackAsStored)
+{
+    // Lengths around the steps of how a text's byte count is kept, a text holding NUL, a
+    // blob, and the empty text next to NULL.
+    for (const int length : {0, 1, 127, 128, 129, 16383, 16384, 100000}) {
+        SCOPED_TRACE(length);
+        QString text(length, QChar(u'x'));
+        if (length > 0)
+            text[length - 1] = QChar(u'修');
+        ASSERT_TRUE(
+            recordset.open(QStringLiteral("SELECT ? AS t, NULL AS n, ? AS after"), {text, 7}));
+        EXPECT_EQ(recordset.read_text(QStringLiteral("t")), text);
+        EXPECT_EQ(recordset.read_text(QStringLiteral("n")), QString());
+        EXPECT_EQ(recordset.read_integer(QStringLiteral("after")), 7);
+    }
+    ASSERT_TRUE(
+        recordset.open(QStringLiteral("SELECT 'a' || char(0) || 'b' AS t, x'41004243' AS b")));
+    EXPECT_EQ(recordset.read_text(QStringLiteral("t")), QStringLiteral("a\u0000b"));
+    EXPECT_EQ(recordset.read_text(QStringLiteral("b")), QString::fromUtf8("A\0BC", 4));
+}
+
+// Large results are kept apart from the C heap and their memory serves the next large result:
+// every cell of a result read into the memory of one released before reads as selected.
+TEST_F(DatabaseTest, LargeResultsReadBackWhileOthersComeAndGo)
+{
+    const QString numbers = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "SELECT i, ? || i AS name, i * 0.5 AS half, CASE WHEN i % 3 = 0 THEN NULL ELSE i END "
+        "AS some FROM n");
+    const auto check = [](const RecordRows& rows, int count, const QString& prefix) {
+        ASSERT_EQ(rows.row_count(), count);
+        for (const int row : {0, 1, count / 3, count / 2, count - 2, count - 1}) {
+            SCOPED_TRACE(row);
+            const int i = row + 1;
+            EXPECT_EQ(rows.integer(row, 0), i);
+            EXPECT_EQ(rows.text(row, 1), prefix + QString::number(i));
+            EXPECT_EQ(rows.number(row, 2), i * 0.5);
+            EXPECT_EQ(rows.text(row, 3), i % 3 == 0 ? QString() : QString::number(i));
+        }
+    };
+    ASSERT_TRUE(recordset.open(numbers, {150000, QStringLiteral("第一批")}));
+    std::shared_ptr<const RecordRows> first = recordset.rows();
+    ASSERT_TRUE(recordset.open(numbers, {200000, QStringLiteral("second batch, a longer name ")}));
+    std::shared_ptr<const RecordRows> second = recordset.rows();
+    check(*first, 150000, QStringLiteral("第一批"));
+    first.reset();
+    // Made in the memory the first result left, then larger than it.
+    ASSERT_TRUE(recordset.open(numbers, {300000, QStringLiteral("三")}));
+    check(*recordset.rows(), 300000, QStringLiteral("三"));
+    check(*second, 200000, QStringLiteral("second batch, a longer name "));
+    second.reset();
+    ASSERT_TRUE(recordset.open(numbers, {120000, QStringLiteral("四")}));
+    check(*recordset.rows(), 120000, QStringLiteral("四"));
+    EXPECT_EQ(recordset.record_count(), 120000);
+}
+
 TEST_F(DatabaseTest, WalksEveryRowTheOpenSelected)
 {
     {
