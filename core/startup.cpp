@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace fixtally {
 
@@ -30,6 +31,14 @@ void exit_cleanup()
 
 // The login windows and the main window that are open now.
 int program_windows_open = 0;
+
+// The program file's folder before the application object exists, found as the application
+// finds it later: the kernel's link to the running program, with every link resolved.
+QString program_folder_before_application()
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return program.isEmpty() ? QString() : QFileInfo(program).path();
+}
 
 }  // namespace
 
@@ -135,6 +144,13 @@ int startup_open_login()
 
 int run_program(int argc, char** argv)
 {
+    // The user store's key derivation is the slowest step before the login window shows: it
+    // starts now, on a worker, and runs while the GUI starts. The login window takes it.
+    if (const QString folder = program_folder_before_application(); !folder.isEmpty()) {
+        program_folder = with_trailing_separator(folder);
+        open_user_store_ahead(program_folder + QStringLiteral("password.edb"),
+                              user_store_password());
+    }
     QApplication app(argc, argv);
     install_quit_rule();
     platform::install_qt_chinese_texts(app);

@@ -5,9 +5,12 @@
 #include "platform/sqlcipher_file.h"
 
 #include <sqlite3.h>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QVariant>
 #include <algorithm>
+#include <future>
+#include <memory>
 
 namespace fixtally {
 
@@ -76,7 +79,53 @@ bool has_user_table(sqlite3* db)
     return query.next_row() && query.integer(0) == 1;
 }
 
+QByteArray password_digest(const QString& password)
+{
+    return QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
+}
+
+// A connection being opened on a worker thread, with what it was asked for (the password only
+// as a digest). Closed when nobody takes it.
+struct OpeningAhead {
+    QString path;
+    QByteArray password_digest;
+    std::future<sqlite3*> connection;
+
+    ~OpeningAhead()
+    {
+        if (connection.valid())
+            sqlite3_close(connection.get());
+    }
+};
+
+// Started and taken on the GUI thread only.
+std::unique_ptr<OpeningAhead> opening_ahead;
+
+// The connection opened ahead for `path` and `password`, once it is ready; null when none was
+// started, it did not open, or it was started for another file or password (that one is
+// closed).
+sqlite3* take_opened_ahead(const QString& path, const QString& password)
+{
+    const std::unique_ptr<OpeningAhead> ahead = std::move(opening_ahead);
+    if (!ahead || ahead->path != path || ahead->password_digest != password_digest(password))
+        return nullptr;
+    return ahead->connection.get();
+}
+
 }  // namespace
+
+void open_user_store_ahead(const QString& path, const QString& password)
+{
+    auto ahead = std::make_unique<OpeningAhead>();
+    ahead->path = path;
+    ahead->password_digest = password_digest(password);
+    // The connection is used by one thread at a time: the worker until the future is ready,
+    // then the GUI thread alone.
+    ahead->connection = std::async(std::launch::async, [path, password] {
+        return platform::open_keyed_database(path, password, false);
+    });
+    opening_ahead = std::move(ahead);
+}
 
 struct UserStore::Row {
     qint64 id = 0;
@@ -97,7 +146,10 @@ UserStore::~UserStore()
 bool UserStore::open(const QString& path, const QString& password)
 {
     close();
-    db_ = platform::open_keyed_database(path, password, false);
+    // One that failed ahead is tried again: the file may have been put right meanwhile.
+    db_ = take_opened_ahead(path, password);
+    if (!db_)
+        db_ = platform::open_keyed_database(path, password, false);
     if (db_ && !has_user_table(db_))
         close();
     if (!db_)

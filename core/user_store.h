@@ -86,6 +86,12 @@ private:
     int current_ = 1;
 };
 
+// Starts opening the store at `path` on a worker thread, so that its key derivation, the
+// slowest step before the login window shows, runs while the rest of start-up does. The next
+// UserStore::open() of the same path with the same password takes that connection; an open()
+// of anything else closes it first. Run on the GUI thread; a second call replaces the first.
+void open_user_store_ahead(const QString& path, const QString& password);
+
 // Checks `typed` against a hash no password matches, taking the time a real check takes.
 void spend_password_check(const QString& typed);
 

@@ -20,10 +20,12 @@
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using namespace fixtally;
+using fixtally::test::FixtureUser;
 using fixtally::test::ProgramFolder;
 
 namespace {
@@ -351,6 +353,75 @@ TEST_F(LoginWindowTest, RememberedUserSignsInByTokenNeverByStoredPassword)
     EXPECT_EQ(remembered_names(), QStringList{QStringLiteral("clerk")});
 }
 
+// Start-up opens the user store ahead, on a worker, while the GUI starts. Whatever that opening
+// was given or found, the login window shows the folder's own remembered user and signs in
+// against the folder's own store.
+enum class AheadCase { same_store, wrong_password, other_store, store_written_later };
+
+class OpenedAheadTest : public LoginWindowTest, public ::testing::WithParamInterface<AheadCase> {};
+
+TEST_P(OpenedAheadTest, LoginWindowUsesTheFoldersStore)
+{
+    const QString store = folder.path() + QStringLiteral("password.edb");
+    const QString store_password = QStringLiteral("gubfiro358649");
+    const std::vector<FixtureUser> users{{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
+                                         {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}};
+    QTemporaryDir other;
+    const QString other_store = other.filePath(QStringLiteral("password.edb"));
+    ASSERT_TRUE(fixtally::test::write_user_store(
+        other_store, {{QStringLiteral("stranger"), QStringLiteral("pw9"), 1, true}},
+        store_password));
+
+    QStringList tokens;
+    if (GetParam() != AheadCase::store_written_later)
+        tokens = folder.write_users(users);
+    switch (GetParam()) {
+        case AheadCase::same_store:
+        case AheadCase::store_written_later:
+            open_user_store_ahead(store, store_password);
+            break;
+        case AheadCase::wrong_password:
+            open_user_store_ahead(store, QStringLiteral("not the store's password"));
+            break;
+        case AheadCase::other_store:
+            open_user_store_ahead(other_store, store_password);
+            break;
+    }
+    if (GetParam() == AheadCase::store_written_later) {
+        QTest::qWait(50);  // let the opening ahead miss the file
+        tokens = folder.write_users(users);
+    }
+    platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
+
+    QPointer<LoginWindow> login = start();
+    ASSERT_FALSE(login.isNull());
+    EXPECT_TRUE(login->ui->记住密码选择框->isChecked());
+    EXPECT_EQ(login->ui->用户名编辑框->text(), QStringLiteral("clerk"));
+    type_credentials(login, QStringLiteral("boss"), QStringLiteral("pw1"));
+    QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
+    flush_deletes();
+    EXPECT_TRUE(folder.script.shown_messages.empty());
+    EXPECT_EQ(current_user_name, QStringLiteral("boss"));
+    EXPECT_TRUE(login.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenedAheadTest,
+                         ::testing::Values(AheadCase::same_store, AheadCase::wrong_password,
+                                           AheadCase::other_store, AheadCase::store_written_later),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case AheadCase::same_store:
+                                     return "same_store";
+                                 case AheadCase::wrong_password:
+                                     return "wrong_password";
+                                 case AheadCase::other_store:
+                                     return "other_store";
+                                 case AheadCase::store_written_later:
+                                     return "store_written_later";
+                             }
+                             return "unknown";
+                         });
+
 // A remembered user who unticks the box signs in with the filled-in fields and stays
 // unremembered; unticking and ticking again remembers the user anew.
 class RememberedUntickTest : public LoginWindowTest, public ::testing::WithParamInterface<bool> {};
@@ -451,6 +522,7 @@ class UnusableStoreTest : public LoginWindowTest,
 TEST_P(UnusableStoreTest, EveryLoginFailsNamingTheStore)
 {
     const QString store = folder.path() + QStringLiteral("password.edb");
+    const QString store_password = QStringLiteral("gubfiro358649");
     const std::string kind = GetParam();
     if (kind != "missing")
         folder.write_users({{QStringLiteral("admin"), QStringLiteral("admin"), 1}});
