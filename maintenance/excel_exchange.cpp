@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
 #include "platform/workbook.h"
+#include "platform/workbook_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,11 +70,11 @@ bool open_workbook(platform::Workbook& book, const QString& path, int columns)
     return opened;
 }
 
-bool save_workbook(const platform::Workbook& book, const QString& path)
+bool finish_workbook(platform::WorkbookWriter& book)
 {
-    bool saved = false;
-    platform::run_beside_events([&] { saved = book.save_as(path); });
-    return saved;
+    bool finished = false;
+    platform::run_beside_events([&] { finished = book.finish(); });
+    return finished;
 }
 
 ProgressPacer::ProgressPacer(std::function<void(int)> show_progress)

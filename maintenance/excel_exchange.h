@@ -7,7 +7,8 @@
 
 namespace platform {
 class Workbook;
-}
+class WorkbookWriter;
+}  // namespace platform
 
 namespace fixtally {
 
@@ -26,10 +27,11 @@ QStringList sheet_titles(std::initializer_list<const char*> names);
 // The chosen path, or the empty text when the user cancelled.
 QString choose_workbook_file(bool save, const QString& proposed_name = QString());
 
-// Opens or saves the workbook on a worker thread; the GUI thread processes events meanwhile.
+// Opens or finishes the workbook on a worker thread; the GUI thread processes events meanwhile.
 // The open keeps the sheet's columns 1 to `columns`, those the import reads.
 bool open_workbook(platform::Workbook& book, const QString& path, int columns);
-bool save_workbook(const platform::Workbook& book, const QString& path);
+// Finishing a workbook written row by row packs it: the long part of an export.
+bool finish_workbook(platform::WorkbookWriter& book);
 
 // Keeps the windows responsive through a long loop over rows: step() shows the progress and
 // lets pending events be processed on its first call and then whenever a few milliseconds of
