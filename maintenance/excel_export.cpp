@@ -157,16 +157,18 @@ void export_list(const ExportLayout& layout)
     for (int i = 1; i <= columns; ++i)
         book.set_column_width(i, list->header()->sectionSize(i - 1) / pixels_per_character);
     written = written && book.write_row(layout.titles);
+    // The library writes each row on a worker while the next ones are read from the list.
+    WorkbookRowFeed feed(book);
     ProgressPacer pacer([&progress](int done) { progress.set_row(done); });
     QStringList texts;
     for (int k = 0; written && k < rows.count(); ++k) {
         pacer.step(k);
         if (!rows.read(k, texts))
             return;  // the main window is gone: nothing is left to report to
-        written = book.write_row(texts);
+        written = feed.push(std::move(texts));
     }
     progress.set_busy();
-    if (!written || !finish_workbook(book)) {
+    if (!written || !feed.finish()) {
         platform::message_box(
             main_window(),
             QStringLiteral("EXCEL表保存失败，请检查文件是否被占用或目录是否可写！\r\n") + path,

@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/report_list.h"
 #include "support/excel_fixture.h"
+#include "support/ledger_files_fixture.h"
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 
@@ -193,6 +194,31 @@ TEST_F(ExcelExportTest, AFailedSaveIsReportedAndNothingOpens)
     EXPECT_TRUE(script.shown_messages[0].text.startsWith(QStringLiteral("EXCEL表保存失败")));
     EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
     EXPECT_TRUE(script.opened_urls.empty());
+}
+
+// The sheet cannot be put in place (the disk fails at the last step): the earlier file at the
+// path stays as it was, the failure is reported and nothing is opened.
+TEST_F(ExcelExportTest, AFailedWriteKeepsTheEarlierFile)
+{
+    prepare();
+    ASSERT_NO_FATAL_FAILURE(insert_expenses(3));
+    ASSERT_TRUE(open_window());
+    QFile earlier(out("开支.xlsx"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    {
+        test::FailingRename failing;
+        export_current_list(out("开支.xlsx"));
+    }
+    ASSERT_EQ(script.shown_messages.size(), 1u);
+    EXPECT_TRUE(script.shown_messages[0].text.startsWith(QStringLiteral("EXCEL表保存失败")));
+    EXPECT_TRUE(script.opened_urls.empty());
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(
+        QDir(program_folder()).entryList({QStringLiteral("*开支*")}, QDir::Files | QDir::Hidden),
+        QStringList{QStringLiteral("开支.xlsx")});
 }
 
 TEST_F(ExcelExportTest, ASecondExportWhileOneRunsIsRefused)
