@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
 #include "platform/workbook.h"
+#include "platform/workbook_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,11 +70,89 @@ bool open_workbook(platform::SheetTexts& sheet, const QString& path, int columns
     return opened;
 }
 
-bool save_workbook(const platform::Workbook& book, const QString& path)
+namespace {
+constexpr std::size_t feed_batch_rows = 256;
+constexpr std::size_t feed_waiting_batches = 8;
+}  // namespace
+
+WorkbookRowFeed::WorkbookRowFeed(platform::WorkbookWriter& book)
+    : book_(book), worker_([this] { work(); })
 {
-    bool saved = false;
-    platform::run_beside_events([&] { saved = book.save_as(path); });
-    return saved;
+    filling_.reserve(feed_batch_rows);
+}
+
+WorkbookRowFeed::~WorkbookRowFeed()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool WorkbookRowFeed::push(QStringList row)
+{
+    filling_.push_back(std::move(row));
+    if (filling_.size() >= feed_batch_rows)
+        hand_over();
+    std::lock_guard lock(mutex_);
+    return !failed_;
+}
+
+void WorkbookRowFeed::hand_over()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.size() < feed_waiting_batches; });
+    waiting_.push_back(std::move(filling_));
+    lock.unlock();
+    changed_.notify_all();
+    filling_ = {};
+    filling_.reserve(feed_batch_rows);
+}
+
+bool WorkbookRowFeed::finish()
+{
+    if (!filling_.empty())
+        hand_over();
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    platform::run_beside_events([this] { worker_.join(); });
+    return finished_;
+}
+
+void WorkbookRowFeed::work()
+{
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopping_ || ending_ || !waiting_.empty(); });
+        if (stopping_)
+            return;
+        if (waiting_.empty()) {  // ending, every row written
+            const bool written = !failed_;
+            lock.unlock();
+            const bool finished = written && book_.finish();
+            lock.lock();
+            finished_ = finished;
+            return;
+        }
+        Batch batch = std::move(waiting_.front());
+        waiting_.pop_front();
+        const bool write = !failed_;
+        lock.unlock();
+        changed_.notify_all();
+        bool written = true;
+        for (std::size_t i = 0; write && written && i < batch.size(); ++i)
+            written = book_.write_row(batch[i]);
+        if (!written) {
+            lock.lock();
+            failed_ = true;
+        }
+    }
 }
 
 ProgressPacer::ProgressPacer(std::function<void(int)> show_progress)

@@ -2,12 +2,17 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace platform {
 class SheetTexts;
-class Workbook;
+class WorkbookWriter;
 }  // namespace platform
 
 namespace fixtally {
@@ -27,10 +32,44 @@ QStringList sheet_titles(std::initializer_list<const char*> names);
 // The chosen path, or the empty text when the user cancelled.
 QString choose_workbook_file(bool save, const QString& proposed_name = QString());
 
-// Reads or saves the workbook on a worker thread; the GUI thread processes events meanwhile.
+// Reads the workbook on a worker thread; the GUI thread processes events meanwhile.
 // The read keeps the sheet's columns 1 to `columns`, those the import reads.
 bool open_workbook(platform::SheetTexts& sheet, const QString& path, int columns);
-bool save_workbook(const platform::Workbook& book, const QString& path);
+
+// Writes the rows handed to it into `book` on a worker thread, so that the GUI thread reads the
+// next rows of a list while the library writes the ones before them. Rows go over in small
+// batches and only a few batches wait at a time: memory stays that of a few thousand rows.
+// Once rows are handed over, the worker alone touches `book`.
+class WorkbookRowFeed {
+public:
+    explicit WorkbookRowFeed(platform::WorkbookWriter& book);
+    // Unfinished: the worker stops (rows not yet written are dropped) and is waited for.
+    ~WorkbookRowFeed();
+    WorkbookRowFeed(const WorkbookRowFeed&) = delete;
+    WorkbookRowFeed& operator=(const WorkbookRowFeed&) = delete;
+
+    // Hands over the next row; waits while the worker is behind. False once a write failed.
+    bool push(QStringList row);
+    // Writes the rows left and finishes the workbook (packing it is the long part), while the
+    // GUI thread processes events; true when every row was written and the file is in place.
+    bool finish();
+
+private:
+    using Batch = std::vector<QStringList>;
+    void hand_over();
+    void work();
+
+    platform::WorkbookWriter& book_;
+    Batch filling_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch> waiting_;  // guarded by mutex_, as are the three flags
+    bool ending_ = false;        // no more rows: finish the workbook
+    bool stopping_ = false;      // abandoned: stop without finishing
+    bool failed_ = false;
+    bool finished_ = false;
+    std::thread worker_;
+};
 
 // Keeps the windows responsive through a long loop over rows: step() shows the progress and
 // lets pending events be processed on its first call and then whenever a few milliseconds of

@@ -8,21 +8,22 @@
 #include "platform/clock.h"
 #include "platform/conversions.h"
 #include "platform/message_box.h"
-#include "platform/private_file.h"
 #include "platform/process.h"
 #include "platform/report_list.h"
-#include "platform/workbook.h"
+#include "platform/workbook_writer.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <memory>
+#include <functional>
+#include <vector>
 
 namespace fixtally {
 
 namespace {
 
-using platform::Workbook;
+using platform::ReportListModel;
 
 struct ExportLayout {
     const char* name_suffix;
@@ -30,7 +31,6 @@ struct ExportLayout {
     const char* success_message;
 };
 
-const QString text_format = QStringLiteral("@");
 // A list column of this many pixels is about one character of the sheet wide.
 constexpr double pixels_per_character = 7.0;
 
@@ -43,13 +43,17 @@ public:
     {
         MainWindow* window = main_window();
         if (QStatusBar* status = window ? window->findChild<QStatusBar*>() : nullptr) {
-            bar_ = std::make_unique<QProgressBar>();
+            bar_ = new QProgressBar;
             bar_->setRange(0, rows);
             bar_->setMaximumWidth(200);
-            status->addPermanentWidget(bar_.get());
+            status->addPermanentWidget(bar_);
             bar_->show();
         }
     }
+    // The status bar owns the bar once it shows it, and takes it along if the window goes first.
+    ~ExportProgress() { delete bar_.data(); }
+    ExportProgress(const ExportProgress&) = delete;
+    ExportProgress& operator=(const ExportProgress&) = delete;
     void set_row(int row)
     {
         if (bar_)
@@ -63,16 +67,71 @@ public:
     }
 
 private:
-    std::unique_ptr<QProgressBar> bar_;
+    QPointer<QProgressBar> bar_;
 };
 
-// Every cell is a text cell, so numbers, dates and amounts keep the list's exact text.
-void set_text_cell(Workbook& book, int row, int column, const QString& text)
-{
-    const QString address = Workbook::cell_address(row, column);
-    book.set_number_format(address, text_format);
-    book.set_value(address, text);
-}
+// The list's texts row by row, read from the list as they are written: a list of 100,000 rows
+// is never copied whole. They stay the texts the list showed when the export began: just before
+// the list changes (a reload or a sort while the export processes events), the rows not yet
+// read are copied and the export goes on from the copy.
+class ListRows {
+public:
+    ListRows(ReportListModel* model, int columns)
+        : model_(model), count_(model->row_count()), columns_(columns)
+    {
+        const auto keep = [this] { keep_rest(); };
+        connect_all(
+            keep, &ReportListModel::modelAboutToBeReset, &ReportListModel::layoutAboutToBeChanged,
+            &ReportListModel::rowsAboutToBeInserted, &ReportListModel::rowsAboutToBeRemoved,
+            &ReportListModel::rowsAboutToBeMoved, &ReportListModel::columnsAboutToBeInserted,
+            &ReportListModel::columnsAboutToBeRemoved, &ReportListModel::columnsAboutToBeMoved);
+    }
+    int count() const { return count_; }
+    // The texts of `row` (rows are read once each, in order) into `texts`; false when the list
+    // is gone (its window was closed).
+    bool read(int row, QStringList& texts)
+    {
+        texts.clear();
+        if (kept_from_ >= 0) {
+            texts = std::move(kept_[std::size_t(row - kept_from_)]);
+        } else {
+            if (!model_)
+                return false;
+            for (int column = 0; column < columns_; ++column)
+                texts.append(model_->cell(row, column));
+        }
+        next_ = row + 1;
+        return true;
+    }
+
+private:
+    template <typename... Changes>
+    void connect_all(const std::function<void()>& slot, Changes... changes)
+    {
+        (QObject::connect(model_.data(), changes, &context_, slot), ...);
+    }
+    void keep_rest()
+    {
+        if (kept_from_ >= 0 || !model_)
+            return;
+        kept_from_ = next_;
+        kept_.reserve(std::size_t(count_ - next_));
+        for (int row = next_; row < count_; ++row) {
+            QStringList texts;
+            for (int column = 0; column < columns_; ++column)
+                texts.append(model_->cell(row, column));
+            kept_.push_back(std::move(texts));
+        }
+    }
+
+    QPointer<ReportListModel> model_;
+    int count_;
+    int columns_;
+    int next_ = 0;
+    int kept_from_ = -1;  // the first row of kept_, -1 while the rows come from the list
+    std::vector<QStringList> kept_;
+    QObject context_;  // ends the connections with the reader
+};
 
 void export_list(const ExportLayout& layout)
 {
@@ -89,35 +148,36 @@ void export_list(const ExportLayout& layout)
     if (path.isEmpty())
         return;
 
-    // The rows as the list shows them now: a reload while the export runs changes nothing here.
-    const std::vector<QStringList> rows = list->list_model()->rows();
     const int columns = int(layout.titles.size());
-    ExportProgress progress(int(rows.size()));
-    Workbook book;
-    for (int i = 1; i <= columns; ++i) {
-        set_text_cell(book, 1, i, layout.titles[i - 1]);
+    ListRows rows(list->list_model(), columns);
+    ExportProgress progress(rows.count());
+    // Every cell is a text cell, so numbers, dates and amounts keep the list's exact text.
+    platform::WorkbookWriter book;
+    bool written = book.open(path);
+    for (int i = 1; i <= columns; ++i)
         book.set_column_width(i, list->header()->sectionSize(i - 1) / pixels_per_character);
-    }
+    written = written && book.write_row(layout.titles);
+    // The library writes each row on a worker while the next ones are read from the list.
+    WorkbookRowFeed feed(book);
     ProgressPacer pacer([&progress](int done) { progress.set_row(done); });
-    for (int k = 1; k <= int(rows.size()); ++k) {
-        pacer.step(k - 1);
-        const QStringList& cells = rows[std::size_t(k - 1)];
-        for (int i = 1; i <= columns; ++i)
-            set_text_cell(book, k + 1, i, i - 1 < cells.size() ? cells[i - 1] : QString());
+    QStringList texts;
+    for (int k = 0; written && k < rows.count(); ++k) {
+        pacer.step(k);
+        if (!rows.read(k, texts))
+            return;  // the main window is gone: nothing is left to report to
+        written = feed.push(std::move(texts));
     }
     progress.set_busy();
-    if (!save_workbook(book, path)) {
-        platform::message_box(main_window(),
-                              QStringLiteral("EXCEL表保存失败，请检查文件是否被占用或目录是否可写！\r\n") +
-                                  path,
-                              QStringLiteral("提示..."), platform::MB_ICONERROR | platform::MB_OK);
+    if (!written || !feed.finish()) {
+        platform::message_box(
+            main_window(),
+            QStringLiteral("EXCEL表保存失败，请检查文件是否被占用或目录是否可写！\r\n") + path,
+            QStringLiteral("提示..."), platform::MB_ICONERROR | platform::MB_OK);
         return;
     }
-    // A workbook is made to be passed on: the mode of any new file, not the owner-only mode of
-    // its working file.
-    platform::give_new_file_mode(path);
     platform::message_box(main_window(), QString::fromUtf8(layout.success_message),
-                          QStringLiteral("提示..."), platform::MB_ICONINFORMATION | platform::MB_OK);
+                          QStringLiteral("提示..."),
+                          platform::MB_ICONINFORMATION | platform::MB_OK);
     platform::open_url(path);
 }
 
@@ -126,7 +186,8 @@ void export_list(const ExportLayout& layout)
 void export_expense_list_xls()
 {
     static const ExportLayout layout{
-        "_日常开支记录", sheet_titles({"序号", "开支日期", "开支项目", "开支金额", "备注", "操作员"}),
+        "_日常开支记录",
+        sheet_titles({"序号", "开支日期", "开支项目", "开支金额", "备注", "操作员"}),
         "日常开支记录导出成功!"};
     export_list(layout);
 }
@@ -135,8 +196,8 @@ void export_repair_list_xls()
 {
     static const ExportLayout layout{
         "_维修记录",
-        sheet_titles({"维修单号", "维修日期", "维修项目", "规格型号", "数量", "维修报价", "维修成本",
-                "维修利润", "登记", "联系人", "联系电话", "备注", "录入员"}),
+        sheet_titles({"维修单号", "维修日期", "维修项目", "规格型号", "数量", "维修报价",
+                      "维修成本", "维修利润", "登记", "联系人", "联系电话", "备注", "录入员"}),
         "维修记录导出成功!"};
     export_list(layout);
 }
@@ -152,10 +213,10 @@ void export_profit_list_xls()
 
 void export_stockin_list_xls()
 {
-    static const ExportLayout layout{
-        "_配件入库记录",
-        sheet_titles({"序号", "入库日期", "配件名称", "入库数量", "单价", "总金额", "录入员", "备注"}),
-        "配件入库记录导出成功!"};
+    static const ExportLayout layout{"_配件入库记录",
+                                     sheet_titles({"序号", "入库日期", "配件名称", "入库数量",
+                                                   "单价", "总金额", "录入员", "备注"}),
+                                     "配件入库记录导出成功!"};
     export_list(layout);
 }
 
@@ -171,26 +232,22 @@ void export_withdrawal_list_xls()
 void export_stock_list_xls()
 {
     static const ExportLayout layout{
-        "_配件库存记录", sheet_titles({"配件名称", "配件库存数量", "配件进货单价", "配件进货总金额"}),
+        "_配件库存记录",
+        sheet_titles({"配件名称", "配件库存数量", "配件进货单价", "配件进货总金额"}),
         "配件库存记录导出成功!"};
     export_list(layout);
 }
 
 void export_contact_list_xls()
 {
-    static const ExportLayout layout{
-        "_通讯记录",
-        contact_sheet_titles(),
-        "通讯记录导出成功!"};
+    static const ExportLayout layout{"_通讯记录", contact_sheet_titles(), "通讯记录导出成功!"};
     export_list(layout);
 }
 
 void export_employee_list_xls()
 {
-    static const ExportLayout layout{
-        "_员工信息记录",
-        employee_sheet_titles(),
-        "员工信息记录导出成功!"};
+    static const ExportLayout layout{"_员工信息记录", employee_sheet_titles(),
+                                     "员工信息记录导出成功!"};
     export_list(layout);
 }
 

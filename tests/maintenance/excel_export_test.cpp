@@ -1,9 +1,13 @@
+#include "core/list_loaders.h"
 #include "core/main_window.h"
 #include "core/module_switch.h"
+#include "core/settings.h"
 #include "core/window_openers.h"
+#include "platform/database.h"
 #include "platform/message_box.h"
 #include "platform/report_list.h"
 #include "support/excel_fixture.h"
+#include "support/ledger_files_fixture.h"
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 
@@ -46,6 +50,15 @@ protected:
             rows.push_back(cells);
         }
         return rows;
+    }
+
+    // `count` expenses of 5 March 2012 with the amounts 10, 11, ...
+    void insert_expenses(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
+                                   {{QStringLiteral("开支日期"), QStringLiteral("2012-03-05")},
+                                    {QStringLiteral("开支金额"), 10.0 + i}}));
     }
 
     std::vector<QStringList> list_rows(int module) const
@@ -183,13 +196,35 @@ TEST_F(ExcelExportTest, AFailedSaveIsReportedAndNothingOpens)
     EXPECT_TRUE(script.opened_urls.empty());
 }
 
+// The sheet cannot be put in place (the disk fails at the last step): the earlier file at the
+// path stays as it was, the failure is reported and nothing is opened.
+TEST_F(ExcelExportTest, AFailedWriteKeepsTheEarlierFile)
+{
+    prepare();
+    ASSERT_NO_FATAL_FAILURE(insert_expenses(3));
+    ASSERT_TRUE(open_window());
+    QFile earlier(out("开支.xlsx"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    {
+        test::FailingRename failing;
+        export_current_list(out("开支.xlsx"));
+    }
+    ASSERT_EQ(script.shown_messages.size(), 1u);
+    EXPECT_TRUE(script.shown_messages[0].text.startsWith(QStringLiteral("EXCEL表保存失败")));
+    EXPECT_TRUE(script.opened_urls.empty());
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(
+        QDir(program_folder()).entryList({QStringLiteral("*开支*")}, QDir::Files | QDir::Hidden),
+        QStringList{QStringLiteral("开支.xlsx")});
+}
+
 TEST_F(ExcelExportTest, ASecondExportWhileOneRunsIsRefused)
 {
     prepare();
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
-                               {{QStringLiteral("开支日期"), QStringLiteral("2012-03-05")},
-                                {QStringLiteral("开支金额"), 10.0 + i}}));
+    ASSERT_NO_FATAL_FAILURE(insert_expenses(5));
     ASSERT_TRUE(open_window());
     script.file_answers = {out("一.xlsx"), out("二.xlsx")};
     // Runs while the first export processes events between its rows.
@@ -202,14 +237,55 @@ TEST_F(ExcelExportTest, ASecondExportWhileOneRunsIsRefused)
     EXPECT_FALSE(QFile::exists(out("二.xlsx")));
 }
 
+// The export reads the list row by row while it processes events: a reload meanwhile (here
+// after every expense was deleted) changes nothing in the sheet, which holds the rows the list
+// showed when the export began.
+TEST_F(ExcelExportTest, AReloadWhileTheExportRunsLeavesTheSheetAsTheListWas)
+{
+    prepare();
+    ASSERT_NO_FATAL_FAILURE(insert_expenses(3));
+    ASSERT_TRUE(open_window());
+    const auto shown = list_rows(module_expense);
+    ASSERT_EQ(shown.size(), 3u);
+    QTimer::singleShot(0, [this] {
+        platform::Connection connection;
+        ASSERT_TRUE(connection.open(ledger_path(), ledger_password()));
+        ASSERT_TRUE(connection.execute(QStringLiteral("DELETE FROM 日常开支表"), {}));
+        refresh_current_module_list();
+    });
+    script.file_answers.push_back(out("开支.xlsx"));
+    export_expense_list_xls();
+
+    ASSERT_EQ(list_rows(module_expense).size(), 0u);  // the reload did happen
+    const auto rows = texts(read_xlsx_with_openpyxl(out("开支.xlsx")));
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(rows[i + 1], shown[i]);
+}
+
+// The main window closed while an export runs takes its list along: the export ends there,
+// leaving no file, nothing shown and nothing opened.
+TEST_F(ExcelExportTest, ClosingTheWindowDuringAnExportEndsIt)
+{
+    prepare();
+    ASSERT_NO_FATAL_FAILURE(insert_expenses(3));
+    ASSERT_TRUE(open_window());
+    QTimer::singleShot(0, [this] { destroy_window(); });
+    script.file_answers.push_back(out("开支.xlsx"));
+    export_expense_list_xls();
+
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(script.shown_messages.empty());
+    EXPECT_TRUE(script.opened_urls.empty());
+    EXPECT_EQ(
+        QDir(program_folder()).entryList({QStringLiteral("*开支*")}, QDir::Files | QDir::Hidden),
+        QStringList());
+}
+
 // The export's progress bar comes and goes; the five parts of the status bar stay as they were.
 TEST_F(ExcelExportTest, TheStatusBarShowsItsPartsAsBeforeAfterAnExport)
 {
     prepare();
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(insert_row(QStringLiteral("日常开支表"),
-                               {{QStringLiteral("开支日期"), QStringLiteral("2012-03-05")},
-                                {QStringLiteral("开支金额"), 10.0 + i}}));
+    ASSERT_NO_FATAL_FAILURE(insert_expenses(3));
     ASSERT_TRUE(open_window());
     QStringList before;
     for (int i = 0; i < 5; ++i) before << window->status_part(i);
