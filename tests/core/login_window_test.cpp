@@ -558,10 +558,14 @@ TEST_F(LoginWindowTest, CancelClosesTheWindowAndWithItTheProgram)
     bool ended_by_guard = false;
     QTimer::singleShot(0, login,
                        [&] { QTest::mouseClick(login->ui->登陆取消按钮, Qt::LeftButton); });
-    QTimer::singleShot(20000, qApp, [&] {
+    // Owned by the test, so that it cannot fire into a later test once this one is over.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
         ended_by_guard = true;
         QCoreApplication::quit();
     });
+    guard.start(20000);
     QApplication::exec();
     flush_deletes();
     EXPECT_FALSE(ended_by_guard) << "no window is left, so the message loop ends";
