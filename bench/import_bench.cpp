@@ -107,24 +107,6 @@ TEST_F(ImportBench, ImportOfAContactSheet)
     MainWindow* main = open_window();
     ASSERT_NE(main, nullptr);
 
-    // The floor: the library alone reading the sheet's texts, here on the main thread.
-    qint64 plain = -1;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        std::vector<QString> texts;
-        const auto error = platform::workbook_detail::read_workbook_file(
-            path, 8, [&texts](int, int, QString text) {
-                texts.push_back(std::move(text));
-                return true;
-            });
-        const qint64 elapsed = timer.elapsed();
-        ASSERT_EQ(error, platform::Workbook::OpenError::none);
-        ASSERT_EQ(texts.size(), std::size_t(record_count + 1) * 8);
-        plain = plain < 0 ? elapsed : std::min(plain, elapsed);
-    }
-    malloc_trim(0);
-
     qint64 best = -1;
     qint64 best_read = -1;
     long peak = 0;
@@ -158,6 +140,26 @@ TEST_F(ImportBench, ImportOfAContactSheet)
     }
     ASSERT_EQ(column_texts(QStringLiteral("通讯记录表"), QStringLiteral("姓名")).size(),
               record_count);
+
+    // The floor: the library alone reading the sheet's texts, here on the main thread. It runs
+    // after the imports, so that what its reads leave behind is not counted in the import's peak.
+    qint64 plain = -1;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<QString> texts;
+        const auto error = platform::workbook_detail::read_workbook_file(
+            path, 8, [&texts](int, int, QString text) {
+                texts.push_back(std::move(text));
+                return true;
+            });
+        const qint64 elapsed = timer.elapsed();
+        ASSERT_EQ(error, platform::Workbook::OpenError::none);
+        ASSERT_EQ(texts.size(), std::size_t(record_count + 1) * 8);
+        plain = plain < 0 ? elapsed : std::min(plain, elapsed);
+    }
+    malloc_trim(0);
+
 
     const double ratio = plain > 0 ? double(best) / double(plain) : 0;
     std::printf("\n%d contact rows, 8 columns (best of %d)\n", record_count, rounds);
