@@ -8,6 +8,9 @@ target_compile_options(fixtally_build_settings INTERFACE -Wall -Wextra)
 if(FIXTALLY_WERROR)
   target_compile_options(fixtally_build_settings INTERFACE -Werror)
 endif()
+# A library is loaded at start only when a program calls into it: the login window should not wait
+# for the workbook parsers, which only the reader child uses.
+target_link_options(fixtally_build_settings INTERFACE LINKER:--as-needed)
 target_compile_definitions(fixtally_build_settings INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_NO_FOREACH

@@ -13,8 +13,9 @@
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QMouseEvent>
+#include <QScreen>
+#include <utility>
 
 namespace fixtally {
 
@@ -68,14 +69,24 @@ LoginWindow::~LoginWindow() = default;
 void LoginWindow::run_creation()
 {
     apply_style_and_banner(ui->登陆图片框);
-    store_.open(program_folder + QStringLiteral("password.edb"), user_store_password());
-    // The store's own failure to open is told at sign-in; a closed store holds no records.
     working_year = read_setting(QStringLiteral("year"));
     current_ledger_file = read_setting(QStringLiteral("FileName"));
     shop_name = read_setting(QStringLiteral("MyName"));
     shop_phone = read_setting(QStringLiteral("TEL"));
-    fill_remembered_user();
     ui->登陆按钮->setFocus();
+    // The store opened ahead at start-up may still be deriving its key: the window shows
+    // without waiting for it.
+    when_user_store_ahead_ready(this, [this] { take_store(); });
+}
+
+void LoginWindow::take_store()
+{
+    if (std::exchange(store_taken_, true))
+        return;
+    // The store's own failure to open is told at sign-in; a closed store holds no records.
+    store_.open(program_folder + QStringLiteral("password.edb"), user_store_password());
+    if (ui->用户名编辑框->text().isEmpty() && ui->密码编辑框->text().isEmpty())
+        fill_remembered_user();
 }
 
 void LoginWindow::fill_remembered_user()
@@ -122,6 +133,7 @@ void LoginWindow::mark_typed_user()
 
 void LoginWindow::login_button_clicked()
 {
+    take_store();
     if (!store_.is_open()) {
         platform::message_box(this,
                               QStringLiteral("无法打开用户文件 password.edb（文件缺失、已损坏或"
@@ -159,6 +171,7 @@ void LoginWindow::login_button_clicked()
 
 void LoginWindow::remember_box_clicked(bool ticked)
 {
+    take_store();
     if (!ticked) {
         clear_remember_marks();
         return;

@@ -8,6 +8,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/user_store.h"
+#include "platform/font_configuration.h"
 #include "platform/private_file.h"
 #include "platform/process.h"
 #include "platform/qt_translations.h"
@@ -144,13 +145,16 @@ int startup_open_login()
 
 int run_program(int argc, char** argv)
 {
-    // The user store's key derivation is the slowest step before the login window shows: it
-    // starts now, on a worker, and runs while the GUI starts. The login window takes it.
+    // The user store's key derivation is the slowest step of start-up: it starts now, on a
+    // worker, and runs while the GUI starts. The login window shows without waiting for it.
     if (const QString folder = program_folder_before_application(); !folder.isEmpty()) {
         program_folder = with_trailing_separator(folder);
         open_user_store_ahead(program_folder + QStringLiteral("password.edb"),
                               user_store_password());
     }
+    // The font configuration is the next slowest: Qt reads it when the login window lays out
+    // its texts, and by then a worker has it loaded.
+    const platform::FontConfigurationAhead fonts;
     QApplication app(argc, argv);
     install_quit_rule();
     platform::install_qt_chinese_texts(app);

@@ -7,10 +7,11 @@
 #include <sqlite3.h>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QThread>
 #include <QVariant>
 #include <algorithm>
-#include <future>
 #include <memory>
+#include <utility>
 
 namespace fixtally {
 
@@ -89,12 +90,13 @@ QByteArray password_digest(const QString& password)
 struct OpeningAhead {
     QString path;
     QByteArray password_digest;
-    std::future<sqlite3*> connection;
+    std::unique_ptr<QThread> worker;
+    sqlite3* connection = nullptr;  // written by the worker, read once it has finished
 
     ~OpeningAhead()
     {
-        if (connection.valid())
-            sqlite3_close(connection.get());
+        worker->wait();
+        sqlite3_close(connection);
     }
 };
 
@@ -109,7 +111,8 @@ sqlite3* take_opened_ahead(const QString& path, const QString& password)
     const std::unique_ptr<OpeningAhead> ahead = std::move(opening_ahead);
     if (!ahead || ahead->path != path || ahead->password_digest != password_digest(password))
         return nullptr;
-    return ahead->connection.get();
+    ahead->worker->wait();
+    return std::exchange(ahead->connection, nullptr);
 }
 
 }  // namespace
@@ -119,12 +122,32 @@ void open_user_store_ahead(const QString& path, const QString& password)
     auto ahead = std::make_unique<OpeningAhead>();
     ahead->path = path;
     ahead->password_digest = password_digest(password);
-    // The connection is used by one thread at a time: the worker until the future is ready,
-    // then the GUI thread alone.
-    ahead->connection = std::async(std::launch::async, [path, password] {
-        return platform::open_keyed_database(path, password, false);
-    });
+    // The connection is used by one thread at a time: the worker until it has finished, then
+    // the GUI thread alone.
+    ahead->worker.reset(QThread::create([opening = ahead.get(), path, password] {
+        opening->connection = platform::open_keyed_database(path, password, false);
+    }));
+    ahead->worker->start();
     opening_ahead = std::move(ahead);
+}
+
+void when_user_store_ahead_ready(QObject* context, const std::function<void()>& ready)
+{
+    if (!opening_ahead || opening_ahead->worker->isFinished()) {
+        ready();
+        return;
+    }
+    // Connected before the finished check, so that an opening that ends in between is not
+    // missed; whichever comes second finds `ready` called already.
+    auto called = std::make_shared<bool>(false);
+    const auto once = [called, ready] {
+        if (!std::exchange(*called, true))
+            ready();
+    };
+    QObject::connect(opening_ahead->worker.get(), &QThread::finished, context, once,
+                     Qt::QueuedConnection);
+    if (opening_ahead->worker->isFinished())
+        once();
 }
 
 struct UserStore::Row {

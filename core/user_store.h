@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 struct sqlite3;
 
 namespace fixtally {
@@ -91,6 +93,9 @@ private:
 // UserStore::open() of the same path with the same password takes that connection; an open()
 // of anything else closes it first. Run on the GUI thread; a second call replaces the first.
 void open_user_store_ahead(const QString& path, const QString& password);
+// Calls `ready` once that opening has finished: through `context`'s event loop while it runs
+// (dropped when `context` goes first), at once when it has finished or none was started.
+void when_user_store_ahead_ready(QObject* context, const std::function<void()>& ready);
 
 // Checks `typed` against a hash no password matches, taking the time a real check takes.
 void spend_password_check(const QString& typed);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <netdb.h>
 #include <netinet/ip.h>
 #include <netinet/ip_icmp.h>
@@ -13,7 +14,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <cstring>
-#include <mutex>
+#include <type_traits>
 
 namespace platform {
 
@@ -21,41 +22,90 @@ namespace {
 
 constexpr long block_size = 10240;
 
-void initialise_curl()
+// libcurl, with its TLS, Kerberos and LDAP libraries, is loaded on the first transfer: loading
+// it with the program would hold up the login window for a library only the banner and the
+// update use, and those run on workers after the window shows.
+struct CurlLibrary {
+    CURLcode (*global_init)(long flags) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL* handle, CURLINFO info, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL* handle) = nullptr;
+    void (*easy_cleanup)(CURL* handle) = nullptr;
+};
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The loaded library, initialised once; null when it cannot be loaded (no transfer can start).
+const CurlLibrary* curl_library()
+{
+    static const CurlLibrary* const loaded = []() -> const CurlLibrary* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        static CurlLibrary curl;
+        if (!library || !resolve(library, "curl_global_init", curl.global_init) ||
+            !resolve(library, "curl_easy_init", curl.easy_init) ||
+            !resolve(library, "curl_easy_setopt", curl.easy_setopt) ||
+            !resolve(library, "curl_easy_getinfo", curl.easy_getinfo) ||
+            !resolve(library, "curl_easy_perform", curl.easy_perform) ||
+            !resolve(library, "curl_easy_cleanup", curl.easy_cleanup) ||
+            curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return nullptr;
+        return &curl;
+    }();
+    return loaded;
 }
 
 // One easy handle, cleaned up when it goes out of scope.
 struct Curl {
+    const CurlLibrary* library = curl_library();
     CURL* handle = nullptr;
     explicit Curl(const QString& url)
     {
-        initialise_curl();
-        handle = curl_easy_init();
+        handle = library ? library->easy_init() : nullptr;
         if (!handle)
             return;
-        curl_easy_setopt(handle, CURLOPT_URL, url.toUtf8().constData());
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 10L);
+        set(CURLOPT_URL, url.toUtf8().constData());
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_FOLLOWLOCATION, 1L);
+        set(CURLOPT_MAXREDIRS, 5L);
+        set(CURLOPT_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_CONNECTTIMEOUT, 10L);
         // A transfer that stalls below 1 byte/s for 30 s counts as broken off.
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 30L);
-        curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, block_size);
+        set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        set(CURLOPT_LOW_SPEED_TIME, 30L);
+        set(CURLOPT_BUFFERSIZE, block_size);
     }
-    ~Curl() { curl_easy_cleanup(handle); }
+    ~Curl()
+    {
+        if (handle)
+            library->easy_cleanup(handle);
+    }
     Curl(const Curl&) = delete;
     Curl& operator=(const Curl&) = delete;
+
+    template <typename Value>
+    void set(CURLoption option, Value value)
+    {
+        static_assert(!std::is_same_v<Value, int>, "curl reads its number options as long");
+        library->easy_setopt(handle, option, value);
+    }
+    template <typename Value>
+    void get(CURLINFO info, Value* value) const
+    {
+        library->easy_getinfo(handle, info, value);
+    }
+    CURLcode perform() { return library->easy_perform(handle); }
 
     long status() const
     {
         long code = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+        get(CURLINFO_RESPONSE_CODE, &code);
         return code;
     }
 };
@@ -71,11 +121,11 @@ int check_stop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return stop_set(static_cast<const std::atomic_bool*>(stop)) ? 1 : 0;
 }
 
-void watch_stop(CURL* handle, const std::atomic_bool* stop)
+void watch_stop(Curl& curl, const std::atomic_bool* stop)
 {
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, check_stop);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, stop);
+    curl.set(CURLOPT_NOPROGRESS, 0L);
+    curl.set(CURLOPT_XFERINFOFUNCTION, &check_stop);
+    curl.set(CURLOPT_XFERINFODATA, static_cast<const void*>(stop));
 }
 
 struct Body {
@@ -188,14 +238,14 @@ QByteArray http_get(const QString& url, const FetchLimits& limits)
     if (!curl.handle)
         return {};
     Body body{.bytes = {}, .max_bytes = limits.max_bytes};
-    curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, append_to_body);
-    curl_easy_setopt(curl.handle, CURLOPT_WRITEDATA, &body);
+    curl.set(CURLOPT_WRITEFUNCTION, &append_to_body);
+    curl.set(CURLOPT_WRITEDATA, static_cast<void*>(&body));
     // A declared length over the cap is refused before any of the body is read.
-    curl_easy_setopt(curl.handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.max_bytes));
-    curl_easy_setopt(curl.handle, CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
-    curl_easy_setopt(curl.handle, CURLOPT_TIMEOUT, limits.total_seconds);
-    watch_stop(curl.handle, limits.stop);
-    if (curl_easy_perform(curl.handle) != CURLE_OK || curl.status() / 100 != 2)
+    curl.set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.max_bytes));
+    curl.set(CURLOPT_CONNECTTIMEOUT, limits.connect_seconds);
+    curl.set(CURLOPT_TIMEOUT, limits.total_seconds);
+    watch_stop(curl, limits.stop);
+    if (curl.perform() != CURLE_OK || curl.status() / 100 != 2)
         return {};
     return body.bytes;
 }
@@ -232,7 +282,7 @@ bool begin_body(Transfer& transfer)
         return false;
     }
     curl_off_t length = -1;
-    curl_easy_getinfo(transfer.curl->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    transfer.curl->get(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     transfer.total = length > 0 ? qint64(length) : 0;
     if (transfer.total > transfer.request->max_bytes - transfer.request->offset) {
         transfer.refusal = DownloadResult::too_large;
@@ -293,12 +343,12 @@ DownloadResult download_to_file(const DownloadRequest& request, const QString& f
     transfer.position = request.offset;
     const QByteArray range = QByteArray::number(request.offset) + '-';
     if (request.offset > 0)
-        curl_easy_setopt(curl.handle, CURLOPT_RANGE, range.constData());
-    curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, write_block);
-    curl_easy_setopt(curl.handle, CURLOPT_WRITEDATA, &transfer);
-    watch_stop(curl.handle, request.stop);
+        curl.set(CURLOPT_RANGE, range.constData());
+    curl.set(CURLOPT_WRITEFUNCTION, &write_block);
+    curl.set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+    watch_stop(curl, request.stop);
 
-    const CURLcode code = curl_easy_perform(curl.handle);
+    const CURLcode code = curl.perform();
     if (transfer.refusal != DownloadResult::complete)
         return transfer.refusal;
     if (code == CURLE_ABORTED_BY_CALLBACK)

@@ -14,8 +14,6 @@ namespace {
 constexpr int letter_count = 26;
 
 // The first bytes of the two kinds of workbook.
-const QByteArray zip_signature("PK\x03\x04", 4);
-const QByteArray compound_file_signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
 // Counts a read cell at `column` of a row that holds `have` cells, with a text of `characters`;
 // false once the read holds more than it accepts. A row holds every cell up to its last one:
@@ -253,24 +251,6 @@ bool SheetTexts::is_cut(int row) const
 {
     return row >= 1 && std::size_t(row) <= cut_.size() && cut_[std::size_t(row - 1)];
 }
-
-namespace workbook_detail {
-
-Workbook::OpenError read_workbook_file(const QString& path, int columns, const CellSink& put)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Workbook::OpenError::unreadable;
-    const QByteArray head = file.read(compound_file_signature.size());
-    file.close();
-    if (head.startsWith(zip_signature))
-        return read_xlsx(path, put);
-    if (head == compound_file_signature)
-        return read_xls(path, columns, put);
-    return Workbook::OpenError::malformed;
-}
-
-}  // namespace workbook_detail
 
 bool Workbook::save_as(const QString& path) const
 {

@@ -152,6 +152,7 @@ Workbook::OpenError read_workbook_file(const QString& path, int columns, const C
 //   header  "FXWB1\n"
 //   cell    'C' (or 'K' for a cut text), u32 row, u32 column, u32 length, length UTF-16 units
 //   end     'E', u8 OpenError
+inline constexpr std::size_t cell_frame_head = 1 + 4 + 4 + 4;
 void append_header(std::string& out);
 void append_cell(std::string& out, int row, int column, const QString& text, bool cut);
 void append_end(std::string& out, Workbook::OpenError error);

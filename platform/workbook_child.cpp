@@ -28,10 +28,8 @@ using OpenError = Workbook::OpenError;
 
 const char reader_program_name[] = "fixtally-workbook-reader";
 const std::string stream_header = "FXWB1\n";
-constexpr std::size_t cell_frame_head = 1 + 4 + 4 + 4;
+using workbook_detail::cell_frame_head;
 constexpr std::size_t end_frame_size = 2;
-// The child writes its stream in pieces of about this size.
-constexpr std::size_t flush_size = std::size_t(1) << 18;
 
 QMutex settings_mutex;
 QString reader_program;
@@ -192,47 +190,6 @@ OpenError FrameDecoder::finish() const
     if (error_ != OpenError::none)
         return error_;
     return ended_ && pending_.empty() ? result_ : OpenError::malformed;
-}
-
-int run_workbook_reader(int argc, char** argv)
-{
-    if (argc != 3)
-        return 2;
-    const QString path = QFile::decodeName(argv[1]);
-    const int columns = std::clamp(std::atoi(argv[2]), 1, Workbook::max_columns);
-    // A larger pipe lets the child run ahead of the program's reads in fewer, larger pieces.
-    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
-    std::string out;
-    out.reserve(flush_size + cell_frame_head + 2 * Workbook::max_cell_characters);
-    append_header(out);
-    const auto flush = [&out] {
-        const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
-        out.clear();
-        return written;
-    };
-    qint64 cells = 0;
-    bool write_failed = false;
-    const OpenError error =
-        read_workbook_file(path, columns, [&](int row, int column, QString text) {
-            if (row < 1 || row > Workbook::max_rows || column < 1 ||
-                column > Workbook::max_columns || ++cells > Workbook::max_cells)
-                return false;  // beyond what a sheet holds
-            if (column > columns)
-                return true;  // never read: not worth the pipe
-            const bool cut = text.size() > Workbook::max_cell_characters;
-            if (cut)
-                text.truncate(Workbook::max_cell_characters);
-            append_cell(out, row, column, text, cut);
-            if (out.size() >= flush_size && !flush()) {
-                write_failed = true;
-                return false;
-            }
-            return true;
-        });
-    if (write_failed)
-        return 1;
-    append_end(out, error);
-    return flush() && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 OpenError read_in_child(const QString& path, int columns, const FrameDecoder::Sink& sink)

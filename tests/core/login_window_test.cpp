@@ -9,6 +9,7 @@
 #include "platform/background_work.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "platform/sqlcipher_file.h"
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
 #include "ui_login_window.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -395,7 +397,8 @@ TEST_P(OpenedAheadTest, LoginWindowUsesTheFoldersStore)
 
     QPointer<LoginWindow> login = start();
     ASSERT_FALSE(login.isNull());
-    EXPECT_TRUE(login->ui->记住密码选择框->isChecked());
+    // The window shows at once; the remembered user follows once the opening has finished.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return login->ui->记住密码选择框->isChecked(); }));
     EXPECT_EQ(login->ui->用户名编辑框->text(), QStringLiteral("clerk"));
     type_credentials(login, QStringLiteral("boss"), QStringLiteral("pw1"));
     QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
@@ -404,6 +407,49 @@ TEST_P(OpenedAheadTest, LoginWindowUsesTheFoldersStore)
     EXPECT_EQ(current_user_name, QStringLiteral("boss"));
     EXPECT_TRUE(login.isNull());
 }
+
+// A user who types before the store opened ahead is ready keeps what was typed (the remembered
+// user is not filled in over it) and signs in, also when pressing Enter before the store is
+// there: the sign-in waits for it.
+class TypedBeforeStoreTest : public LoginWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TypedBeforeStoreTest, TheTypedUserSignsIn)
+{
+    const bool wait_before_enter = GetParam();
+    const QString store = folder.path() + QStringLiteral("password.edb");
+    // The program's own key derivation, so that the opening still runs when the user types.
+    const int test_cost = platform::key_iterations();
+    platform::set_key_iterations(platform::program_key_iterations);
+    const auto restore = qScopeGuard([test_cost] { platform::set_key_iterations(test_cost); });
+    QFile::remove(folder.path() + QStringLiteral("date/test.sjk"));
+    folder.write_ledger();  // at that cost too: the sign-in opens it
+    const QStringList tokens =
+        folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
+                            {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
+    platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
+    open_user_store_ahead(store, QStringLiteral("gubfiro358649"));
+
+    QPointer<LoginWindow> login = start();
+    ASSERT_FALSE(login.isNull());
+    EXPECT_TRUE(login->ui->用户名编辑框->text().isEmpty()) << "the store was ready at once";
+    type_credentials(login, QStringLiteral("boss"), QStringLiteral("pw1"));
+    if (wait_before_enter) {
+        QTest::qWait(300);  // the opening finishes meanwhile
+        ASSERT_FALSE(login.isNull());
+        EXPECT_EQ(login->ui->用户名编辑框->text(), QStringLiteral("boss"));
+        EXPECT_EQ(login->ui->密码编辑框->text(), QStringLiteral("pw1"));
+        EXPECT_FALSE(login->ui->记住密码选择框->isChecked());
+    }
+    QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
+    flush_deletes();
+    EXPECT_TRUE(folder.script.shown_messages.empty());
+    EXPECT_EQ(current_user_name, QStringLiteral("boss"));
+    EXPECT_TRUE(login.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, TypedBeforeStoreTest, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "EnterAfterTheStoreIsReady" : "EnterAtOnce";
+});
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenedAheadTest,
                          ::testing::Values(AheadCase::same_store, AheadCase::wrong_password,
