@@ -10,6 +10,7 @@
 #include "core/window_openers.h"
 #include "platform/database.h"
 #include "platform/report_list.h"
+#include "platform/sqlcipher_file.h"
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 
@@ -73,6 +74,8 @@ class ExportBench : public test::MainWindowFixture {};
 
 TEST_F(ExportBench, ExportOfTheRepairYear)
 {
+    // The ledger is keyed at the program's own cost, not the tests' cheap one.
+    platform::set_key_iterations(platform::program_key_iterations);
     prepare();
     ASSERT_FALSE(HasFatalFailure());
     {

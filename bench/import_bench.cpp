@@ -11,6 +11,7 @@
 #include "core/window_openers.h"
 #include "maintenance/excel_import_window.h"
 #include "platform/database.h"
+#include "platform/sqlcipher_file.h"
 #include "platform/workbook.h"
 #include "support/main_window_fixture.h"
 #include "ui_excel_import_window.h"
@@ -99,6 +100,8 @@ class ImportBench : public test::MainWindowFixture {};
 
 TEST_F(ImportBench, ImportOfAContactSheet)
 {
+    // The ledger is keyed at the program's own cost, not the tests' cheap one.
+    platform::set_key_iterations(platform::program_key_iterations);
     prepare();
     ASSERT_FALSE(HasFatalFailure());
     const QString path = QDir(program_folder()).filePath(QStringLiteral("contacts.xlsx"));

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "platform/database.h"
 #include "platform/report_list.h"
+#include "platform/sqlcipher_file.h"
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 
@@ -132,6 +133,8 @@ class RepairListBench : public test::MainWindowFixture {};
 
 TEST_F(RepairListBench, YearViewAgainstPlainRead)
 {
+    // The ledger is keyed at the program's own cost, not the tests' cheap one.
+    platform::set_key_iterations(platform::program_key_iterations);
     prepare();
     ASSERT_FALSE(HasFatalFailure());
     QElapsedTimer timer;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <atomic>
 
 namespace platform {
 
@@ -45,9 +46,10 @@ bool pragma_rows(sqlite3* db, const char* statement, QStringList* rows, QString*
 // three; the HMAC and key derivation algorithms became settings only later, and there the SHA1
 // of today's files must be named. A pragma that the library does not know reads no value, so it
 // is set only where it reads one.
+std::atomic_int key_derivation_iterations{program_key_iterations};
+
 constexpr const char* pinned_cipher_settings[] = {
     "cipher_page_size = 4096",
-    "kdf_iter = 64000",
     "cipher_use_hmac = ON",
 };
 constexpr std::pair<const char*, const char*> later_cipher_settings[] = {
@@ -62,6 +64,9 @@ bool pin_cipher_settings(sqlite3* db, const char* schema, QString* error)
         if (!run(db, (prefix + setting + ';').constData(), error))
             return false;
     }
+    if (!run(db, (prefix + "kdf_iter = " + QByteArray::number(key_iterations()) + ';').constData(),
+             error))
+        return false;
     for (const auto& [setting, value] : later_cipher_settings) {
         QStringList known;
         if (pragma_rows(db, (prefix + setting + ';').constData(), &known, nullptr) &&
@@ -73,6 +78,16 @@ bool pin_cipher_settings(sqlite3* db, const char* schema, QString* error)
 }
 
 }  // namespace
+
+void set_key_iterations(int iterations)
+{
+    key_derivation_iterations = iterations;
+}
+
+int key_iterations()
+{
+    return key_derivation_iterations;
+}
 
 sqlite3* open_keyed_database(const QString& path, const QString& password, bool create,
                              QString* error, KeyedOpenFailure* failure)

@@ -13,6 +13,13 @@ enum class KeyedOpenFailure {
     damaged,   // the key fits, but the integrity check found damage
 };
 
+// The key derivation's iterations (PBKDF2-HMAC-SHA1) of every keyed file: part of the file
+// format, so the program always uses the first. Tests set a cheap cost for the files they make
+// (as they do for password hashes); one test checks that the program's own cost is the one used.
+constexpr int program_key_iterations = 64000;
+void set_key_iterations(int iterations);
+int key_iterations();
+
 // Opens an SQLCipher file keyed with `password`, with the cipher settings pinned so that a
 // later SQLCipher reads today's files, and the rollback journal (a closed file is exactly one
 // file). Without `create` a missing file fails. An existing file must pass SQLite's quick

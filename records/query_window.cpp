@@ -16,15 +16,6 @@
 
 namespace fixtally {
 
-namespace {
-
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-}  // namespace
-
 QueryWindow::QueryWindow(const QueryKind& kind, QWidget* parent) : QDialog(parent), kind_(kind)
 {
     kind_.setup_template(this);

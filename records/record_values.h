@@ -7,6 +7,12 @@ class QWidget;
 
 namespace fixtally {
 
+// A control's or a column's name as the record tables spell it.
+inline QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
 // The typed text as an amount rounded to cents (half away from zero), decided on the decimal
 // digits typed rather than on a binary approximation: "12.345" gives 12.35 and "1234567.89"
 // stays 1234567.89. A text that is no number reads as the leading number it starts with.

@@ -26,11 +26,6 @@ namespace {
 const QString add_mode = QStringLiteral("添加按钮");
 const QString modify_mode = QStringLiteral("修改按钮");
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 bool is_number(FieldValue value)
 {
     return value == FieldValue::integer || value == FieldValue::number ||

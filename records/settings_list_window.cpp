@@ -15,15 +15,6 @@
 
 namespace fixtally {
 
-namespace {
-
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-}  // namespace
-
 SettingsListWindow::SettingsListWindow(const SettingsList& list, QWidget* parent)
     : QDialog(parent), list_(list)
 {

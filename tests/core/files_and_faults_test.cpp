@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -257,9 +258,14 @@ TEST(JpegSizeTest, HugeDeclaredPictureIsRefusedBeforeDecoding)
 
 // ---- Cipher settings ----
 
-// Today's files name every setting a later SQLCipher could default otherwise.
+// Today's files name every setting a later SQLCipher could default otherwise, and the program
+// derives their key at its own cost (the other tests use a cheap one).
 TEST(CipherSettingsTest, ArePinnedOnEveryKeyedFile)
 {
+    const int test_cost = platform::key_iterations();
+    platform::set_key_iterations(platform::program_key_iterations);
+    const auto restore = qScopeGuard([test_cost] { platform::set_key_iterations(test_cost); });
+    EXPECT_EQ(platform::program_key_iterations, 64000);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pinned.db"));
     sqlite3* db = platform::open_keyed_database(path, QStringLiteral("k"), true);

@@ -1,5 +1,6 @@
 #include "core/resources.h"
 #include "platform/password_hash.h"
+#include "platform/sqlcipher_file.h"
 #include "platform/visual_style.h"
 #include "platform/workbook.h"
 
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
     // Sign-ins and user changes hash at libsodium's minimum cost here; one test checks the
     // program's own cost.
     platform::set_password_hash_cost({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+    // Likewise the key derivation of the ledgers and user stores the tests make and open; one
+    // test checks the program's own cost.
+    platform::set_key_iterations(2);
     platform::set_workbook_reader_program(QStringLiteral(FIXTALLY_WORKBOOK_READER));
     return RUN_ALL_TESTS();
 }
