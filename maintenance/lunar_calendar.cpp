@@ -1,5 +1,7 @@
 #include "maintenance/lunar_calendar.h"
 
+#include "platform/shared_library.h"
+
 #include <glib.h>
 #include <lunar-date/lunar-date.h>
 #include <memory>
@@ -8,12 +10,39 @@ namespace fixtally {
 
 namespace {
 
+// liblunar-date, with GIO and GObject behind it, is loaded when the calendar first asks for a
+// lunar date rather than with the program.
+struct LunarLibrary {
+    ::LunarDate* (*date_new)() = nullptr;
+    void (*date_free)(::LunarDate* date) = nullptr;
+    void (*set_solar_date)(::LunarDate* date, GDateYear year, GDateMonth month, GDateDay day,
+                           guint8 hour, GError** error) = nullptr;
+    gchar* (*strftime)(::LunarDate* date, const gchar* format) = nullptr;
+    void (*object_unref)(gpointer object) = nullptr;
+};
+
+// Null when the library cannot be loaded: then no date has a lunar date.
+const LunarLibrary* lunar_library()
+{
+    static const LunarLibrary* const loaded = []() -> const LunarLibrary* {
+        static const platform::SharedLibrary library("liblunar-date-3.0.so.1");
+        static LunarLibrary lunar;
+        const bool complete = library.resolve("lunar_date_new", lunar.date_new) &&
+                              library.resolve("lunar_date_free", lunar.date_free) &&
+                              library.resolve("lunar_date_set_solar_date", lunar.set_solar_date) &&
+                              library.resolve("lunar_date_strftime", lunar.strftime) &&
+                              library.resolve("g_object_unref", lunar.object_unref);
+        return complete ? &lunar : nullptr;
+    }();
+    return loaded;
+}
+
 // lunar_date_free (3.0) frees what the object holds but not the object: the reference goes too.
 struct LunarDateFree {
     void operator()(::LunarDate* date) const
     {
-        lunar_date_free(date);
-        g_object_unref(date);
+        lunar_library()->date_free(date);
+        lunar_library()->object_unref(date);
     }
 };
 struct GFree {
@@ -23,7 +52,9 @@ struct GFree {
 // One converter per thread: liblunar-date keeps the converted date inside the object.
 ::LunarDate* converter()
 {
-    thread_local const std::unique_ptr<::LunarDate, LunarDateFree> date(lunar_date_new());
+    const LunarLibrary* const lunar = lunar_library();
+    thread_local const std::unique_ptr<::LunarDate, LunarDateFree> date(lunar ? lunar->date_new()
+                                                                              : nullptr);
     return date.get();
 }
 
@@ -37,13 +68,14 @@ QString numeric_fields(const QDate& date)
     GError* error = nullptr;
     // From 23 o'clock on the library counts the next day (子时 opens it): noon keeps the civil
     // day as given.
-    lunar_date_set_solar_date(lunar, GDateYear(date.year()), GDateMonth(date.month()),
-                              GDateDay(date.day()), 12, &error);
+    lunar_library()->set_solar_date(lunar, GDateYear(date.year()), GDateMonth(date.month()),
+                                    GDateDay(date.day()), 12, &error);
     if (error) {  // outside the library's years
         g_error_free(error);
         return QString();
     }
-    const std::unique_ptr<gchar, GFree> text(lunar_date_strftime(lunar, "%(nian)|%(yue)|%(ri)"));
+    const std::unique_ptr<gchar, GFree> text(
+        lunar_library()->strftime(lunar, "%(nian)|%(yue)|%(ri)"));
     return text ? QString::fromUtf8(text.get()) : QString();
 }
 

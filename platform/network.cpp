@@ -1,8 +1,9 @@
 #include "platform/network.h"
 
+#include "platform/shared_library.h"
+
 #include <arpa/inet.h>
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <netdb.h>
 #include <netinet/ip.h>
 #include <netinet/ip_icmp.h>
@@ -22,9 +23,8 @@ namespace {
 
 constexpr long block_size = 10240;
 
-// libcurl, with its TLS, Kerberos and LDAP libraries, is loaded on the first transfer: loading
-// it with the program would hold up the login window for a library only the banner and the
-// update use, and those run on workers after the window shows.
+// libcurl, with its TLS, Kerberos and LDAP libraries, is loaded on the first transfer: only the
+// banner and the update use it, and those run on workers after the login window shows.
 struct CurlLibrary {
     CURLcode (*global_init)(long flags) = nullptr;
     CURL* (*easy_init)() = nullptr;
@@ -34,25 +34,18 @@ struct CurlLibrary {
     void (*easy_cleanup)(CURL* handle) = nullptr;
 };
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // The loaded library, initialised once; null when it cannot be loaded (no transfer can start).
 const CurlLibrary* curl_library()
 {
     static const CurlLibrary* const loaded = []() -> const CurlLibrary* {
-        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        static const SharedLibrary library("libcurl.so.4");
         static CurlLibrary curl;
-        if (!library || !resolve(library, "curl_global_init", curl.global_init) ||
-            !resolve(library, "curl_easy_init", curl.easy_init) ||
-            !resolve(library, "curl_easy_setopt", curl.easy_setopt) ||
-            !resolve(library, "curl_easy_getinfo", curl.easy_getinfo) ||
-            !resolve(library, "curl_easy_perform", curl.easy_perform) ||
-            !resolve(library, "curl_easy_cleanup", curl.easy_cleanup) ||
+        if (!library.resolve("curl_global_init", curl.global_init) ||
+            !library.resolve("curl_easy_init", curl.easy_init) ||
+            !library.resolve("curl_easy_setopt", curl.easy_setopt) ||
+            !library.resolve("curl_easy_getinfo", curl.easy_getinfo) ||
+            !library.resolve("curl_easy_perform", curl.easy_perform) ||
+            !library.resolve("curl_easy_cleanup", curl.easy_cleanup) ||
             curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             return nullptr;
         return &curl;

@@ -1,6 +1,7 @@
 #include "platform/workbook.h"
 
-#include <xlsxwriter.h>
+#include "platform/xlsxwriter_library.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -267,33 +268,36 @@ bool Workbook::save_as(const QString& path) const
         scratch_name = scratch.fileName();
     }
     const QByteArray scratch_path = QFile::encodeName(scratch_name);
+    const XlsxWriterLibrary* const xlsx = xlsxwriter_library();
     lxw_workbook_options options = {};
-    lxw_workbook* book = workbook_new_opt(scratch_path.constData(), &options);
+    lxw_workbook* book =
+        xlsx ? xlsx->workbook_new_opt(scratch_path.constData(), &options) : nullptr;
     bool ok = book != nullptr;
-    lxw_worksheet* sheet = ok ? workbook_add_worksheet(book, nullptr) : nullptr;
+    lxw_worksheet* sheet = ok ? xlsx->workbook_add_worksheet(book, nullptr) : nullptr;
     ok = ok && sheet != nullptr;
     std::vector<lxw_format*> formats;
     for (const QString& format : formats_) {
-        lxw_format* made = ok ? workbook_add_format(book) : nullptr;
+        lxw_format* made = ok ? xlsx->workbook_add_format(book) : nullptr;
         if (made)
-            format_set_num_format(made, format.toUtf8().constData());
+            xlsx->format_set_num_format(made, format.toUtf8().constData());
         formats.push_back(made);
     }
     for (const auto& [column, width] : widths_)
-        ok = ok && worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1), width,
-                                        nullptr) == LXW_NO_ERROR;
+        ok = ok && xlsx->worksheet_set_column(sheet, lxw_col_t(column - 1), lxw_col_t(column - 1),
+                                              width, nullptr) == LXW_NO_ERROR;
     for (std::size_t r = 0; ok && r < rows_.size(); ++r) {
         for (std::size_t c = 0; ok && c < rows_[r].size(); ++c) {
             const Cell& cell = rows_[r][c];
             lxw_format* format = cell.format >= 0 ? formats[std::size_t(cell.format)] : nullptr;
             if (cell.text.isEmpty() && !format)
                 continue;
-            ok = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
-                                        cell.text.toUtf8().constData(), format) == LXW_NO_ERROR;
+            ok = xlsx->worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
+                                              cell.text.toUtf8().constData(),
+                                              format) == LXW_NO_ERROR;
         }
     }
     if (book)
-        ok = workbook_close(book) == LXW_NO_ERROR && ok;
+        ok = xlsx->workbook_close(book) == LXW_NO_ERROR && ok;
     ok = ok && std::rename(scratch_path.constData(), QFile::encodeName(path).constData()) == 0;
     if (!ok)
         QFile::remove(scratch_name);

@@ -1,8 +1,8 @@
 #include "platform/workbook_writer.h"
 
 #include "platform/private_file.h"
+#include "platform/xlsxwriter_library.h"
 
-#include <xlsxwriter.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -36,14 +36,16 @@ bool WorkbookWriter::open(const QString& path)
     // close: the memory stays that of one row whatever the sheet's length.
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    book_ = workbook_new_opt(QFile::encodeName(scratch_).constData(), &options);
-    sheet_ = book_ ? workbook_add_worksheet(book_, nullptr) : nullptr;
-    text_format_ = sheet_ ? workbook_add_format(book_) : nullptr;
+    xlsx_ = xlsxwriter_library();
+    book_ = xlsx_ ? xlsx_->workbook_new_opt(QFile::encodeName(scratch_).constData(), &options)
+                  : nullptr;
+    sheet_ = book_ ? xlsx_->workbook_add_worksheet(book_, nullptr) : nullptr;
+    text_format_ = sheet_ ? xlsx_->workbook_add_format(book_) : nullptr;
     if (!text_format_) {
         abandon();
         return false;
     }
-    format_set_num_format(text_format_, "@");
+    xlsx_->format_set_num_format(text_format_, "@");
     return true;
 }
 
@@ -52,8 +54,8 @@ void WorkbookWriter::set_column_width(int column, double characters)
     if (!sheet_ || failed_)
         return;
     if (column < 1 || column > LXW_COL_MAX ||
-        worksheet_set_column(sheet_, lxw_col_t(column - 1), lxw_col_t(column - 1), characters,
-                             nullptr) != LXW_NO_ERROR)
+        xlsx_->worksheet_set_column(sheet_, lxw_col_t(column - 1), lxw_col_t(column - 1),
+                                    characters, nullptr) != LXW_NO_ERROR)
         failed_ = true;
 }
 
@@ -76,8 +78,8 @@ bool WorkbookWriter::write_row(const QStringList& texts)
     const lxw_row_t row = lxw_row_t(rows_written_);
     for (qsizetype i = 0; i < texts.size(); ++i) {
         // An empty text with the format is an empty text cell (the library writes a blank).
-        if (worksheet_write_string(sheet_, row, lxw_col_t(i), utf8(texts[i]), text_format_) !=
-            LXW_NO_ERROR) {
+        if (xlsx_->worksheet_write_string(sheet_, row, lxw_col_t(i), utf8(texts[i]),
+                                          text_format_) != LXW_NO_ERROR) {
             failed_ = true;
             return false;
         }
@@ -96,7 +98,7 @@ bool WorkbookWriter::finish()
         abandon();
         return false;
     }
-    const lxw_error closed = workbook_close(book_);
+    const lxw_error closed = xlsx_->workbook_close(book_);
     book_ = nullptr;
     sheet_ = nullptr;
     text_format_ = nullptr;
@@ -116,7 +118,7 @@ void WorkbookWriter::abandon()
         sheet_->optimize_tmpfile = nullptr;
     }
     if (book_)
-        lxw_workbook_free(book_);
+        xlsx_->lxw_workbook_free(book_);
     book_ = nullptr;
     sheet_ = nullptr;
     text_format_ = nullptr;

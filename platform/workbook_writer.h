@@ -10,6 +10,8 @@ struct lxw_format;
 
 namespace platform {
 
+struct XlsxWriterLibrary;
+
 // Writes a workbook of one worksheet as an .xlsx file row by row, holding only the current row
 // in memory, for sheets too large to build first (Workbook keeps every cell). Every cell is a
 // text cell (number format "@") written as a string, so a text that looks like a number, a
@@ -46,6 +48,7 @@ private:
 
     QString path_;
     QString scratch_;
+    const XlsxWriterLibrary* xlsx_ = nullptr;  // set once a write has begun
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* text_format_ = nullptr;
