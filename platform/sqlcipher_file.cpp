@@ -13,6 +13,8 @@ namespace platform {
 
 namespace {
 
+std::atomic_int key_derivation_iterations{program_key_iterations};
+
 bool run(sqlite3* db, const char* statement, QString* error)
 {
     char* message = nullptr;
@@ -46,11 +48,10 @@ bool pragma_rows(sqlite3* db, const char* statement, QStringList* rows, QString*
 // three; the HMAC and key derivation algorithms became settings only later, and there the SHA1
 // of today's files must be named. A pragma that the library does not know reads no value, so it
 // is set only where it reads one.
-std::atomic_int key_derivation_iterations{program_key_iterations};
-
-constexpr const char* pinned_cipher_settings[] = {
-    "cipher_page_size = 4096",
-    "cipher_use_hmac = ON",
+constexpr std::pair<const char*, const char*> pinned_cipher_settings[] = {
+    {"cipher_page_size", "4096"},
+    {"kdf_iter", nullptr},  // key_iterations()
+    {"cipher_use_hmac", "ON"},
 };
 constexpr std::pair<const char*, const char*> later_cipher_settings[] = {
     {"cipher_hmac_algorithm", "HMAC_SHA1"},
@@ -60,13 +61,11 @@ constexpr std::pair<const char*, const char*> later_cipher_settings[] = {
 bool pin_cipher_settings(sqlite3* db, const char* schema, QString* error)
 {
     const QByteArray prefix = QByteArray("PRAGMA ") + schema + '.';
-    for (const char* setting : pinned_cipher_settings) {
-        if (!run(db, (prefix + setting + ';').constData(), error))
+    for (const auto& [setting, value] : pinned_cipher_settings) {
+        const QByteArray text = value ? QByteArray(value) : QByteArray::number(key_iterations());
+        if (!run(db, (prefix + setting + " = " + text + ';').constData(), error))
             return false;
     }
-    if (!run(db, (prefix + "kdf_iter = " + QByteArray::number(key_iterations()) + ';').constData(),
-             error))
-        return false;
     for (const auto& [setting, value] : later_cipher_settings) {
         QStringList known;
         if (pragma_rows(db, (prefix + setting + ';').constData(), &known, nullptr) &&
