@@ -21,20 +21,19 @@ struct LunarLibrary {
     void (*object_unref)(gpointer object) = nullptr;
 };
 
+bool fill_lunar_library(const platform::SharedLibrary& library, LunarLibrary& lunar)
+{
+    return library.resolve("lunar_date_new", lunar.date_new) &&
+           library.resolve("lunar_date_free", lunar.date_free) &&
+           library.resolve("lunar_date_set_solar_date", lunar.set_solar_date) &&
+           library.resolve("lunar_date_strftime", lunar.strftime) &&
+           library.resolve("g_object_unref", lunar.object_unref);
+}
+
 // Null when the library cannot be loaded: then no date has a lunar date.
 const LunarLibrary* lunar_library()
 {
-    static const LunarLibrary* const loaded = []() -> const LunarLibrary* {
-        static const platform::SharedLibrary library("liblunar-date-3.0.so.1");
-        static LunarLibrary lunar;
-        const bool complete = library.resolve("lunar_date_new", lunar.date_new) &&
-                              library.resolve("lunar_date_free", lunar.date_free) &&
-                              library.resolve("lunar_date_set_solar_date", lunar.set_solar_date) &&
-                              library.resolve("lunar_date_strftime", lunar.strftime) &&
-                              library.resolve("g_object_unref", lunar.object_unref);
-        return complete ? &lunar : nullptr;
-    }();
-    return loaded;
+    return platform::load_functions<LunarLibrary>("liblunar-date-3.0.so.1", fill_lunar_library);
 }
 
 // lunar_date_free (3.0) frees what the object holds but not the object: the reference goes too.

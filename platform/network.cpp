@@ -34,23 +34,21 @@ struct CurlLibrary {
     void (*easy_cleanup)(CURL* handle) = nullptr;
 };
 
+bool fill_curl_library(const SharedLibrary& library, CurlLibrary& curl)
+{
+    return library.resolve("curl_global_init", curl.global_init) &&
+           library.resolve("curl_easy_init", curl.easy_init) &&
+           library.resolve("curl_easy_setopt", curl.easy_setopt) &&
+           library.resolve("curl_easy_getinfo", curl.easy_getinfo) &&
+           library.resolve("curl_easy_perform", curl.easy_perform) &&
+           library.resolve("curl_easy_cleanup", curl.easy_cleanup) &&
+           curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
+
 // The loaded library, initialised once; null when it cannot be loaded (no transfer can start).
 const CurlLibrary* curl_library()
 {
-    static const CurlLibrary* const loaded = []() -> const CurlLibrary* {
-        static const SharedLibrary library("libcurl.so.4");
-        static CurlLibrary curl;
-        if (!library.resolve("curl_global_init", curl.global_init) ||
-            !library.resolve("curl_easy_init", curl.easy_init) ||
-            !library.resolve("curl_easy_setopt", curl.easy_setopt) ||
-            !library.resolve("curl_easy_getinfo", curl.easy_getinfo) ||
-            !library.resolve("curl_easy_perform", curl.easy_perform) ||
-            !library.resolve("curl_easy_cleanup", curl.easy_cleanup) ||
-            curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            return nullptr;
-        return &curl;
-    }();
-    return loaded;
+    return load_functions<CurlLibrary>("libcurl.so.4", fill_curl_library);
 }
 
 // One easy handle, cleaned up when it goes out of scope.

@@ -23,4 +23,19 @@ private:
     void* handle_ = nullptr;
 };
 
+// The table of functions `fill` takes from the library `soname`, loaded and filled on the first
+// call (once, also when threads race); null when the library or a function is missing or `fill`
+// fails. One table type per library.
+template <typename Functions>
+const Functions* load_functions(const char* soname,
+                                bool (*fill)(const SharedLibrary& library, Functions& functions))
+{
+    static const Functions* const loaded = [soname, fill]() -> const Functions* {
+        static const SharedLibrary library(soname);
+        static Functions functions;
+        return fill(library, functions) ? &functions : nullptr;
+    }();
+    return loaded;
+}
+
 }  // namespace platform
