@@ -150,6 +150,11 @@ void when_user_store_ahead_ready(QObject* context, const std::function<void()>& 
         once();
 }
 
+bool user_store_opening_ahead()
+{
+    return opening_ahead != nullptr;
+}
+
 struct UserStore::Row {
     qint64 id = 0;
     QString name;

@@ -96,6 +96,8 @@ void open_user_store_ahead(const QString& path, const QString& password);
 // Calls `ready` once that opening has finished: through `context`'s event loop while it runs
 // (dropped when `context` goes first), at once when it has finished or none was started.
 void when_user_store_ahead_ready(QObject* context, const std::function<void()>& ready);
+// True while a store opened ahead waits to be taken by UserStore::open().
+bool user_store_opening_ahead();
 
 // Checks `typed` against a hash no password matches, taking the time a real check takes.
 void spend_password_check(const QString& typed);

@@ -417,9 +417,10 @@ TEST_P(TypedBeforeStoreTest, TheTypedUserSignsIn)
 {
     const bool wait_before_enter = GetParam();
     const QString store = folder.path() + QStringLiteral("password.edb");
-    // The program's own key derivation, so that the opening still runs when the user types.
+    // A key derivation well above the program's own, so that the opening surely still runs
+    // when the user types, however fast the machine.
     const int test_cost = platform::key_iterations();
-    platform::set_key_iterations(platform::program_key_iterations);
+    platform::set_key_iterations(4 * platform::program_key_iterations);
     const auto restore = qScopeGuard([test_cost] { platform::set_key_iterations(test_cost); });
     QFile::remove(folder.path() + QStringLiteral("date/test.sjk"));
     folder.write_ledger();  // at that cost too: the sign-in opens it
@@ -434,7 +435,7 @@ TEST_P(TypedBeforeStoreTest, TheTypedUserSignsIn)
     EXPECT_TRUE(login->ui->用户名编辑框->text().isEmpty()) << "the store was ready at once";
     type_credentials(login, QStringLiteral("boss"), QStringLiteral("pw1"));
     if (wait_before_enter) {
-        QTest::qWait(300);  // the opening finishes meanwhile
+        ASSERT_TRUE(QTest::qWaitFor([] { return !user_store_opening_ahead(); }, 60000));
         ASSERT_FALSE(login.isNull());
         EXPECT_EQ(login->ui->用户名编辑框->text(), QStringLiteral("boss"));
         EXPECT_EQ(login->ui->密码编辑框->text(), QStringLiteral("pw1"));
