@@ -33,7 +33,7 @@ bool fill_lunar_library(const platform::SharedLibrary& library, LunarLibrary& lu
 // Null when the library cannot be loaded: then no date has a lunar date.
 const LunarLibrary* lunar_library()
 {
-    return platform::load_functions<LunarLibrary>("liblunar-date-3.0.so.1", fill_lunar_library);
+    return platform::load_functions<LunarLibrary>(lunar_library_name, fill_lunar_library);
 }
 
 // lunar_date_free (3.0) frees what the object holds but not the object: the reference goes too.
@@ -80,6 +80,16 @@ QString numeric_fields(const QDate& date)
 
 }  // namespace
 
+bool lunar_calendar_available()
+{
+    return lunar_library() != nullptr;
+}
+
+QString lunar_calendar_failure()
+{
+    return QString::fromStdString(platform::shared_library_failure(lunar_library_name));
+}
+
 LunarDate lunar_date_of(const QDate& date)
 {
     const QStringList fields = numeric_fields(date).split(QLatin1Char('|'));
@@ -101,6 +111,8 @@ LunarDate lunar_date_of(const QDate& date)
 
 int lunar_month_days(const QDate& date)
 {
+    if (lunar_date_of(date).day == 0)
+        return 0;  // no lunar date
     // A lunar month has 29 or 30 days: it has 30 when its 30th day is not the next month's 1st.
     const QDate first = date.addDays(1 - lunar_date_of(date).day);
     return lunar_date_of(first.addDays(29)).day == 1 ? 29 : 30;

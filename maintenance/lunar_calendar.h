@@ -14,6 +14,13 @@ struct LunarDate {
     bool operator==(const LunarDate&) const = default;
 };
 
+// The library that gives the lunar dates; it is loaded when the calendar first asks for one.
+inline constexpr const char* lunar_library_name = "liblunar-date-3.0.so.1";
+// Whether lunar dates can be had; without the library every date has an empty LunarDate.
+bool lunar_calendar_available();
+// Why the library could not be loaded (the loader's words, naming the library), else empty.
+QString lunar_calendar_failure();
+
 // The lunar calendar functions, on liblunar-date, whose month table follows the published
 // tables (the civil day of `date` as given). Dates outside its years give an empty LunarDate.
 LunarDate lunar_date_of(const QDate& date);

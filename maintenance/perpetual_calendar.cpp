@@ -98,10 +98,11 @@ constexpr std::array observances{
 };
 // clang-format on
 
+// The numeral of 1 to 10; anything else has none.
 QString numeral(int k)
 {
     static const QString numerals = QStringLiteral("一二三四五六七八九十");
-    return QString(numerals.at(k - 1));
+    return k >= 1 && k <= numerals.size() ? QString(numerals.at(k - 1)) : QString();
 }
 
 QDate date_of_number(int date_number)
@@ -209,6 +210,8 @@ QString observance_text(int date_number)
 QString lunar_day_text(const LunarDate& lunar, int month_days)
 {
     const int day = lunar.day;
+    if (day < 1 || day > 30 || lunar.month < 1 || lunar.month > 12)
+        return QString();  // no lunar date (the library is missing, or the date is outside it)
     if (day == 1) {
         const QString month_name =
             lunar.month <= 10 ? numeral(lunar.month) : QStringLiteral("十") + numeral(lunar.month - 10);
@@ -232,10 +235,13 @@ CalendarPage lay_out_calendar_month(int year, int month, const QDate& today)
     page.year = year;
     page.month = month;
     const QDate first(year, month, 1);
-    const int lunar_year = lunar_date_of(first).year;
-    page.header = era_text(year) + QStringLiteral("年◆ 农历 ") +
-                  stem_branch_name(((lunar_year - 4) % 60 + 60) % 60 + 1) + QStringLiteral("年〖") +
-                  zodiac_name(lunar_year) + QStringLiteral("〗");
+    const LunarDate first_lunar = lunar_date_of(first);
+    const int lunar_year = first_lunar.year;
+    page.header = era_text(year) + QStringLiteral("年◆");
+    if (first_lunar.day != 0)
+        page.header += QStringLiteral(" 农历 ") +
+                       stem_branch_name(((lunar_year - 4) % 60 + 60) % 60 + 1) +
+                       QStringLiteral("年〖") + zodiac_name(lunar_year) + QStringLiteral("〗");
 
     int column = first.dayOfWeek() % 7;  // Qt counts Monday 1 .. Sunday 7
     const int days = first.daysInMonth();

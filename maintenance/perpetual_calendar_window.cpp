@@ -3,6 +3,7 @@
 #include "core/window_openers.h"
 #include "platform/clock.h"
 #include "platform/input_kind.h"
+#include "platform/message_box.h"
 #include "platform/modal.h"
 #include "ui_perpetual_calendar_window.h"
 
@@ -103,7 +104,15 @@ void PerpetualCalendarWindow::paint_page(const CalendarPage& page)
 
 void main_menu_calendar_clicked()
 {
-    PerpetualCalendarWindow window(QApplication::activeWindow());
+    QWidget* const parent = QApplication::activeWindow();
+    // Without the lunar library the calendar still shows the solar month; say once why the
+    // lunar texts are missing.
+    if (!lunar_calendar_available())
+        platform::message_box(parent,
+                              QStringLiteral("农历日期不可用：%1\n请重新安装本程序。")
+                                  .arg(lunar_calendar_failure()),
+                              QString(), platform::MB_ICONWARNING);
+    PerpetualCalendarWindow window(parent);
     platform::open_modal(&window);
 }
 
