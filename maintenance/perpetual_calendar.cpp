@@ -17,6 +17,8 @@ constexpr int column_width = 64;
 constexpr int first_column_x = 38;
 constexpr int grid_height = 270;
 constexpr int text_offset = 30;
+// Room kept between a text and the next day's text, so that the two do not read as one.
+constexpr int text_gap = 3;
 
 const QColor red(255, 0, 0);
 const QColor green(0, 255, 0);
@@ -43,7 +45,7 @@ constexpr std::array observances{
     Observance{true, 1, 1, "1春节"}, Observance{true, 1, 2, "1春节"},
     Observance{true, 1, 3, "1春节"},
     Observance{false, 2, 14, "2情人节"},
-    Observance{false, 3, 5, "2学雷锋纪念日"},
+    Observance{false, 3, 5, "2学雷锋日"},
     Observance{false, 3, 8, "2妇女节"},
     Observance{false, 3, 12, "2植树节"},
     Observance{false, 3, 15, "2消费者权益日"},
@@ -64,7 +66,7 @@ constexpr std::array observances{
     Observance{false, 7, 7, "2抗战纪念日"},
     Observance{false, 8, 1, "2建军节"},
     Observance{false, 8, 15, "2抗战胜利"},
-    Observance{false, 9, 9, "2毛泽东逝世纪念"},
+    Observance{false, 9, 9, "2毛泽东逝世"},
     Observance{false, 9, 8, "2国际扫盲日"},
     Observance{false, 9, 10, "2教师节"},
     Observance{false, 9, 27, "2世界旅游日"},
@@ -76,11 +78,11 @@ constexpr std::array observances{
     Observance{false, 10, 24, "2联合国日"},
     Observance{false, 11, 20, "2彝族年"}, Observance{false, 11, 21, "2彝族年"},
     Observance{false, 11, 22, "2彝族年"},
-    Observance{false, 11, 12, "2孙中山诞辰纪念"},
+    Observance{false, 11, 12, "2孙中山诞辰"},
     Observance{false, 12, 5, "2国际志愿人员日"},
     Observance{false, 12, 20, "2澳门回归"},
     Observance{false, 12, 25, "2圣诞节"},
-    Observance{false, 12, 26, "2毛泽东诞辰纪念"},
+    Observance{false, 12, 26, "2毛泽东诞辰"},
     Observance{false, 5, 20, "2母亲节"},
     Observance{false, 6, 30, "2父亲节"},
     Observance{false, 7, 30, "2被奴国周"},
@@ -143,6 +145,21 @@ void set_day_text(CalendarCell& cell, const QDate& date, int x)
         cell.text = lunar_day_text(lunar, lunar.day == 1 ? lunar_month_days(date) : 0);
         cell.text_colour = lunar.day == 1 ? violet : black;
         cell.text_at.setX(lunar.day == 1 ? x - 3 * gbk_length(cell.text) : x - 12);
+    }
+    // A long text of the first column would start left of the panel; it starts at its edge.
+    cell.text_at.setX(std::max(cell.text_at.x(), 0));
+}
+
+// Where each text has to end: texts keep their places, so a text that reaches into the next
+// day's column or text is drawn smaller instead.
+void set_text_right_limits(std::vector<CalendarCell>& cells)
+{
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        CalendarCell& cell = cells[i];
+        cell.text_right_limit = cell.column * column_width + first_column_x + column_width / 2;
+        if (cell.column < 6 && i + 1 < cells.size())
+            cell.text_right_limit =
+                std::min(cell.text_right_limit, cells[i + 1].text_at.x() - text_gap);
     }
 }
 
@@ -270,6 +287,7 @@ CalendarPage lay_out_calendar_month(int year, int month, const QDate& today)
             x += column_width;
         }
     }
+    set_text_right_limits(page.cells);
     return page;
 }
 

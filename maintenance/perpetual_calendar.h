@@ -38,6 +38,9 @@ struct CalendarCell {
     QString text;        // festival, observance or lunar day, without a class digit
     QPoint text_at;
     QColor text_colour;
+    // The text ends left of this pixel column: the edge of its day's column, or a small gap
+    // before the next day's text where that starts further left.
+    int text_right_limit = 0;
 };
 
 struct CalendarPage {

@@ -8,6 +8,7 @@
 #include "ui_perpetual_calendar_window.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmap>
 
@@ -18,13 +19,31 @@ namespace {
 const QColor light_grey(236, 236, 236);
 const QColor cyan(0, 255, 255);
 
-QFont panel_font(const QStringList& families, int points, bool bold)
+const QStringList arial{QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
+const QStringList song{QStringLiteral("宋体"), QStringLiteral("SimSun"),
+                       QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
+constexpr double day_text_points = 9;
+constexpr double day_text_step = 0.5;
+
+QFont panel_font(const QStringList& families, double points, bool bold)
 {
     QFont font;
     font.setFamilies(families);
-    font.setPointSize(points);
+    font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+FittedDayText place_day_text(const CalendarCell& cell, double points, const QImage& picture)
+{
+    FittedDayText placed;
+    placed.font = panel_font(song, points, false);
+    const QFontMetricsF metrics(placed.font, &picture);
+    placed.baseline_at = QPointF(cell.text_at.x(), cell.text_at.y() + metrics.ascent());
+    // The advance box, and the glyphs' own pixels where they reach past it.
+    const QRectF box(cell.text_at, QSizeF(metrics.horizontalAdvance(cell.text), metrics.height()));
+    placed.bounds = box.united(metrics.boundingRect(cell.text).translated(placed.baseline_at));
+    return placed;
 }
 
 // Writes `text` with its top-left corner at `at`, on `background` unless that is invalid.
@@ -40,12 +59,19 @@ void write_text(QPainter& painter, const QPoint& at, const QString& text,
 
 }  // namespace
 
+FittedDayText fit_day_text(const CalendarCell& cell, const QImage& picture)
+{
+    double points = day_text_points;
+    FittedDayText fitted = place_day_text(cell, points, picture);
+    while (fitted.bounds.right() > cell.text_right_limit && points > smallest_day_text_points) {
+        points -= day_text_step;
+        fitted = place_day_text(cell, points, picture);
+    }
+    return fitted;
+}
+
 void paint_calendar_page(QImage& picture, const CalendarPage& page)
 {
-    static const QStringList arial{QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
-    static const QStringList song{QStringLiteral("宋体"), QStringLiteral("SimSun"),
-                                  QStringLiteral("Noto Serif CJK SC"),
-                                  QStringLiteral("Noto Sans CJK SC")};
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -57,9 +83,10 @@ void paint_calendar_page(QImage& picture, const CalendarPage& page)
         painter.setPen(cell.number_colour);
         write_text(painter, cell.number_at, QString::number(cell.day),
                    cell.today ? cyan : QColor());
-        painter.setFont(panel_font(song, 9, false));
+        const FittedDayText text = fit_day_text(cell, picture);
+        painter.setFont(text.font);
         painter.setPen(cell.text_colour);
-        write_text(painter, cell.text_at, cell.text);
+        painter.drawText(text.baseline_at, cell.text);
     }
 }
 

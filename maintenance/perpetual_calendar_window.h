@@ -2,7 +2,9 @@
 #include "maintenance/perpetual_calendar.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <memory>
 
 namespace Ui {
@@ -30,6 +32,20 @@ private:
 
     QImage picture_;
 };
+
+// The texts under the days are drawn at 9 points, smaller where a text needs it to end within
+// its room, but never below this size, which still reads.
+inline constexpr double smallest_day_text_points = 6;
+
+// How a day's text is drawn on a picture: its font, the start of its base line, and the
+// bounds of every pixel it covers.
+struct FittedDayText {
+    QFont font;
+    QPointF baseline_at;
+    QRectF bounds;
+};
+// The day's text at its place, in the largest size that ends it left of its right limit.
+FittedDayText fit_day_text(const CalendarCell& cell, const QImage& picture);
 
 // Draws a month page into a picture of the drawing panel's size.
 void paint_calendar_page(QImage& picture, const CalendarPage& page);
