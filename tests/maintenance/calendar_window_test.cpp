@@ -102,15 +102,15 @@ TEST_F(CalendarWindowTest, TypedMonthShowsItsLunarDays)
     }
 }
 
-// Writes the window on February 2024, in the blue style the program starts with, to the PNG
-// named by the environment variable FIXTALLY_SCREENSHOT (the picture in docs/); skipped
-// without it.
+// Writes the window on June 2012 (long observance names side by side), in the blue style the
+// program starts with, to the PNG named by the environment variable FIXTALLY_SCREENSHOT (the
+// picture in docs/); skipped without it.
 TEST_F(CalendarWindowTest, Screenshot)
 {
     const QByteArray target = qgetenv("FIXTALLY_SCREENSHOT");
     if (target.isEmpty())
         GTEST_SKIP() << "FIXTALLY_SCREENSHOT is not set";
-    folder.script.now = QDateTime(QDate(2024, 2, 5), QTime(10, 0));
+    folder.script.now = QDateTime(QDate(2012, 6, 15), QTime(10, 0));
     platform::apply_visual_style(1);
     PerpetualCalendarWindow window;
     window.show();
