@@ -25,7 +25,11 @@ int column_end(const CalendarCell& cell)
 
 QString where(const CalendarPage& page, const CalendarCell& cell)
 {
-    return QStringLiteral("%1-%2-%3 %4").arg(page.year).arg(page.month).arg(cell.day).arg(cell.text);
+    return QStringLiteral("%1-%2-%3 %4")
+        .arg(page.year)
+        .arg(page.month)
+        .arg(cell.day)
+        .arg(cell.text);
 }
 
 // What is wrong with the drawn texts of a page: a text past the panel or into the next day's
@@ -45,7 +49,8 @@ QStringList misplaced_texts(const CalendarPage& page, const QImage& picture)
             faults << at + QStringLiteral(" reaches into the next column");
         if (text.font.pointSizeF() < smallest_day_text_points)
             faults << at + QStringLiteral(" is below the smallest size");
-        if (previous && previous->column + 1 == cell.column && previous_bounds.right() > bounds.left())
+        if (previous && previous->column + 1 == cell.column &&
+            previous_bounds.right() > bounds.left())
             faults << at + QStringLiteral(" meets ") + where(page, *previous);
         previous = &cell;
         previous_bounds = bounds;
