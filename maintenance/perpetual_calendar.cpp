@@ -17,8 +17,10 @@ constexpr int column_width = 64;
 constexpr int first_column_x = 38;
 constexpr int grid_height = 270;
 constexpr int text_offset = 30;
-// Room kept between a text and the next day's text, so that the two do not read as one.
-constexpr int text_gap = 3;
+// A day's cell starts this far left of its column's centre.
+constexpr int cell_left_offset = 33;
+// Room kept at the right of a cell, so that a text and the next day's do not read as one.
+constexpr int text_gap = 2;
 
 const QColor red(255, 0, 0);
 const QColor green(0, 255, 0);
@@ -146,21 +148,11 @@ void set_day_text(CalendarCell& cell, const QDate& date, int x)
         cell.text_colour = lunar.day == 1 ? violet : black;
         cell.text_at.setX(lunar.day == 1 ? x - 3 * gbk_length(cell.text) : x - 12);
     }
-    // A long text of the first column would start left of the panel; it starts at its edge.
-    cell.text_at.setX(std::max(cell.text_at.x(), 0));
-}
-
-// Where each text has to end: texts keep their places, so a text that reaches into the next
-// day's column or text is drawn smaller instead.
-void set_text_right_limits(std::vector<CalendarCell>& cells)
-{
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        CalendarCell& cell = cells[i];
-        cell.text_right_limit = cell.column * column_width + first_column_x + column_width / 2;
-        if (cell.column < 6 && i + 1 < cells.size())
-            cell.text_right_limit =
-                std::min(cell.text_right_limit, cells[i + 1].text_at.x() - text_gap);
-    }
+    // A day's cell runs from 33 left of its centre, where the longest text that the placing
+    // rule keeps inside it starts (a five-character name, 11 bytes), to the next cell. A longer
+    // text would start in the day before: it starts at its own cell's edge instead.
+    cell.text_at.setX(std::max(cell.text_at.x(), x - cell_left_offset));
+    cell.text_right_limit = x - cell_left_offset + column_width - text_gap;
 }
 
 }  // namespace
@@ -287,7 +279,6 @@ CalendarPage lay_out_calendar_month(int year, int month, const QDate& today)
             x += column_width;
         }
     }
-    set_text_right_limits(page.cells);
     return page;
 }
 

@@ -38,8 +38,8 @@ struct CalendarCell {
     QString text;        // festival, observance or lunar day, without a class digit
     QPoint text_at;
     QColor text_colour;
-    // The text ends left of this pixel column: the edge of its day's column, or a small gap
-    // before the next day's text where that starts further left.
+    // The text ends left of this pixel column, a small gap before the next day's cell: a text
+    // that would not is drawn smaller.
     int text_right_limit = 0;
 };
 

@@ -336,9 +336,10 @@ TEST(CalendarPage, TextsColoursAndPlacesUnderTheDays)
         {QDate(2012, 1, 23), "春节", red, -15},
         {QDate(2020, 10, 1), "国庆节", red, -21},
         {QDate(2012, 6, 6), "全国爱眼日", green, -33},
-        // On a Sunday a text longer than 12 bytes would start left of the panel: at its edge.
-        {QDate(2016, 6, 5), "世界环境保护日", green, -38},
-        {QDate(2015, 3, 15), "消费者权益日", green, -38},
+        // A text longer than 11 bytes would start in the day before: at its own cell's edge.
+        {QDate(2016, 6, 5), "世界环境保护日", green, -33},
+        {QDate(2015, 3, 15), "消费者权益日", green, -33},
+        {QDate(2012, 6, 5), "世界环境保护日", green, -33},
         {QDate(2017, 3, 5), "学雷锋日", green, -27},
         {QDate(2012, 9, 30), "中秋节", blue, -21},
         // The festival function's name wins over every table entry (情人节 here).

@@ -17,10 +17,15 @@ QImage panel_picture()
     return QImage(panel_width, panel_height, QImage::Format_RGB32);
 }
 
-// The first pixel column right of a day's column; the columns are 64 wide around their centres.
-int column_end(const CalendarCell& cell)
+// A day's cell: 64 pixels wide, from 33 left of its column's centre (where the placing rule
+// puts a five-character name) to where the next day's cell starts.
+int cell_start(const CalendarCell& cell)
 {
-    return cell.column * 64 + 38 + 32;
+    return cell.column * 64 + 38 - 33;
+}
+int cell_end(const CalendarCell& cell)
+{
+    return cell_start(cell) + 64;
 }
 
 QString where(const CalendarPage& page, const CalendarCell& cell)
@@ -32,8 +37,8 @@ QString where(const CalendarPage& page, const CalendarCell& cell)
         .arg(cell.text);
 }
 
-// What is wrong with the drawn texts of a page: a text past the panel or into the next day's
-// column, two texts of a row that meet, or a text below the smallest size.
+// What is wrong with the drawn texts of a page: a text past the panel or out of its day's cell,
+// two texts of a row that meet, or a text below the smallest size.
 QStringList misplaced_texts(const CalendarPage& page, const QImage& picture)
 {
     QStringList faults;
@@ -45,8 +50,10 @@ QStringList misplaced_texts(const CalendarPage& page, const QImage& picture)
         const QString at = where(page, cell);
         if (bounds.left() < 0 || bounds.right() > panel_width || bounds.bottom() > panel_height)
             faults << at + QStringLiteral(" leaves the panel");
-        if (bounds.right() > column_end(cell))
-            faults << at + QStringLiteral(" reaches into the next column");
+        if (bounds.left() < cell_start(cell))
+            faults << at + QStringLiteral(" reaches into the day before");
+        if (bounds.right() > cell_end(cell))
+            faults << at + QStringLiteral(" reaches into the next day");
         if (text.font.pointSizeF() < smallest_day_text_points)
             faults << at + QStringLiteral(" is below the smallest size");
         if (previous && previous->column + 1 == cell.column &&
@@ -75,7 +82,7 @@ protected:
 
 // Every month of the range, under each of the four looks (the fourth is the skin): the texts
 // are measured in the fonts the panel is painted with.
-TEST_P(CalendarTextFit, EveryTextOfEveryMonthStaysInItsColumnAndThePanel)
+TEST_P(CalendarTextFit, EveryTextOfEveryMonthStaysInItsCellAndThePanel)
 {
     const int look = GetParam();
     if (look == 4)
@@ -139,7 +146,7 @@ TEST(CalendarTextPixels, PaintedTextStaysInsideItsMeasuredBounds)
     }
 }
 
-TEST(CalendarTextPixels, LongTextsShrinkAndKeepTheirPlaces)
+TEST(CalendarTextPixels, LongTextsStartAtTheirCellAndShrink)
 {
     const QImage picture = panel_picture();
     const CalendarPage june = lay_out_calendar_month(2012, 6, QDate());
@@ -147,8 +154,9 @@ TEST(CalendarTextPixels, LongTextsShrinkAndKeepTheirPlaces)
     const CalendarCell& eye_day = june.cells.at(5);
     ASSERT_EQ(environment_day.text, QStringLiteral("世界环境保护日"));
     ASSERT_EQ(eye_day.text, QStringLiteral("全国爱眼日"));
-    // 5 June 2012 is a Tuesday: its text still starts 3 x 15 left of the column's centre.
-    EXPECT_EQ(environment_day.text_at.x(), 2 * 64 + 38 - 45);
+    // 5 June 2012 is a Tuesday: its text would start 3 x 15 left of the column's centre, in
+    // the Monday's cell; it starts at its own cell. A five-character name keeps its place.
+    EXPECT_EQ(environment_day.text_at.x(), 2 * 64 + 38 - 33);
     EXPECT_EQ(eye_day.text_at.x(), 3 * 64 + 38 - 33);
     const FittedDayText environment = fit_day_text(environment_day, picture);
     EXPECT_LT(environment.font.pointSizeF(), 9);
