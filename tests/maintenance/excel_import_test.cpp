@@ -28,6 +28,14 @@ using test::write_xls_fixture;
 using test::write_xls_sheet_bomb_fixture;
 using test::write_xlsx_fixture;
 
+// A case of a test table prints as its name.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ExcelImportTest : public test::MainWindowFixture {
 protected:
     QString file(const char* name) const
@@ -177,11 +185,6 @@ struct RoundTripCase {
     void (*export_list)();
     std::vector<std::pair<QString, QVariant>> record;
 };
-
-void PrintTo(const RoundTripCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class RoundTripTest : public ExcelImportTest,
                       public ::testing::WithParamInterface<RoundTripCase> {};
@@ -396,11 +399,6 @@ struct HostileCase {
     const char* message;
 };
 
-void PrintTo(const HostileCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class HostileWorkbookTest : public ExcelImportTest,
                             public ::testing::WithParamInterface<HostileCase> {};
 
@@ -546,11 +544,6 @@ struct ReaderFaultCase {
     const char* message;
 };
 
-void PrintTo(const ReaderFaultCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class ReaderFaultTest : public ExcelImportReaderTest,
                         public ::testing::WithParamInterface<ReaderFaultCase> {};
 
@@ -614,11 +607,6 @@ struct StopCase {
     const char* name;
     void (*stop)(ExcelImportWindow& w);
 };
-
-void PrintTo(const StopCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class StopDuringReadTest : public ExcelImportReaderTest,
                            public ::testing::WithParamInterface<StopCase> {};
