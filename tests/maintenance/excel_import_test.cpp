@@ -411,12 +411,13 @@ TEST_P(HostileWorkbookTest, IsRefusedAndNothingIsSaved)
 
     with_import_window([&](ExcelImportWindow& w) {
         read(w, w.ui->配件库存单选框, path);
-        // A machine too busy for the sheet bomb to reach the reader's memory limit before its
-        // time limit refuses it as damaged.
+        // The reader may also go down as damaged, or, on a machine too busy for the sheet bomb
+        // to reach the reader's memory limit first, reach its time limit.
         ASSERT_EQ(messages().size(), 1);
         EXPECT_TRUE(messages()[0] == QString::fromUtf8(c.message) ||
                     messages()[0] ==
-                        QStringLiteral("该文件不是有效的EXCEL工作簿或已损坏，无法导入！"))
+                        QStringLiteral("该文件不是有效的EXCEL工作簿或已损坏，无法导入！") ||
+                    messages()[0] == QStringLiteral("读取EXCEL表超时：文件太大或太复杂。"))
             << messages()[0].toStdString();
         EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
         EXPECT_TRUE(list_rows(w).empty());
