@@ -63,10 +63,11 @@ QString choose_workbook_file(bool save, const QString& proposed_name)
     return path;
 }
 
-bool open_workbook(platform::SheetTexts& sheet, const QString& path, int columns)
+bool open_workbook(platform::SheetTexts& sheet, const QString& path, int columns,
+                   const std::atomic_bool& stop)
 {
     bool opened = false;
-    platform::run_beside_events([&] { opened = sheet.open(path, columns); });
+    platform::run_beside_events([&] { opened = sheet.open(path, columns, &stop); });
     return opened;
 }
 

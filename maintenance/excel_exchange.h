@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -32,9 +33,11 @@ QStringList sheet_titles(std::initializer_list<const char*> names);
 // The chosen path, or the empty text when the user cancelled.
 QString choose_workbook_file(bool save, const QString& proposed_name = QString());
 
-// Reads the workbook on a worker thread; the GUI thread processes events meanwhile.
-// The read keeps the sheet's columns 1 to `columns`, those the import reads.
-bool open_workbook(platform::SheetTexts& sheet, const QString& path, int columns);
+// Reads the workbook on a worker thread; the GUI thread processes events meanwhile, and setting
+// `stop` there ends the read at once (cancelled). The read keeps the sheet's columns 1 to
+// `columns`, those the import reads.
+bool open_workbook(platform::SheetTexts& sheet, const QString& path, int columns,
+                   const std::atomic_bool& stop);
 
 // Writes the rows handed to it into `book` on a worker thread, so that the GUI thread reads the
 // next rows of a list while the library writes the ones before them. Rows go over in small

@@ -141,6 +141,16 @@ void export_list(const ExportLayout& layout)
     platform::ReportListView* list = current_module_list();
     if (!list)
         return;
+    // Without the library no workbook can be written: say so before a file is asked for.
+    const QString missing_library = platform::workbook_writer_library_failure();
+    if (!missing_library.isEmpty()) {
+        platform::message_box(main_window(),
+                              QStringLiteral("不能写EXCEL表：缺少程序库 %1（%2），请重新安装本程序！")
+                                  .arg(QString::fromUtf8(platform::xlsxwriter_library_name),
+                                       missing_library),
+                              QStringLiteral("提示..."), platform::MB_ICONERROR | platform::MB_OK);
+        return;
+    }
     // Exporting on 5 April 2012 proposes 2012年4月5日_日常开支记录 whatever the time of day.
     const QString proposed = platform::datetime_to_text(platform::clock_now().date().startOfDay()) +
                              QString::fromUtf8(layout.name_suffix);

@@ -1,5 +1,6 @@
 #include "maintenance/excel_import_window.h"
 
+#include "core/globals.h"
 #include "core/list_loaders.h"
 #include "core/main_window.h"
 #include "core/main_window_access.h"
@@ -203,6 +204,11 @@ QString read_failure_text(Workbook::OpenError error)
             return QStringLiteral("无法打开该EXCEL文件，请检查文件是否存在！");
         case Workbook::OpenError::too_large:
             return QStringLiteral("该EXCEL文件数据过多或已损坏，无法导入！");
+        case Workbook::OpenError::reader_missing:
+            return QStringLiteral("不能读取EXCEL表：本程序的读表程序 fixtally-workbook-reader "
+                                  "缺失或不能运行，请重新安装本程序！");
+        case Workbook::OpenError::too_slow:
+            return QStringLiteral("读取EXCEL表超时：文件太大或太复杂。");
         default:
             return QStringLiteral("该文件不是有效的EXCEL工作簿或已损坏，无法导入！");
     }
@@ -245,8 +251,12 @@ const ImportKind* ExcelImportWindow::selected_kind() const
 
 void ExcelImportWindow::select_file_button_clicked()
 {
-    if (busy_)
+    if (work_ != Work::none)
         return;  // a read or save is running: a second one would mix its rows in
+    // The import is for administrators only, whatever opened this window: checked again before
+    // the main window's page turns.
+    if (current_user_rights != 1)
+        return;
     const ImportKind* kind = selected_kind();
     if (!kind) {
         platform::message_box(this, QStringLiteral("请先选择导入项目！"), hint_title,
@@ -267,17 +277,23 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
     ExcelWorkGuard guard;
     if (!guard.started())
         return;
-    busy_ = true;
-    setWindowTitle(QStringLiteral("数据导入（") + path + QStringLiteral("）"));
+    work_ = Work::reading;
+    stop_read_ = false;
     platform::SheetTexts sheet;
     const int columns = int(kind.titles.size());
-    const bool opened = open_workbook(sheet, path, columns);
+    const bool opened = open_workbook(sheet, path, columns, stop_read_);
+    if (stop_read_) {
+        close_after_stopped_read();
+        return;
+    }
     if (!opened) {
-        busy_ = false;
+        // The list, its kind and the caption stay those of the rows read before.
+        work_ = Work::none;
         platform::message_box(this, read_failure_text(sheet.open_error()), hint_title,
                               platform::MB_ICONERROR | platform::MB_OK);
         return;
     }
+    setWindowTitle(QStringLiteral("数据导入（") + path + QStringLiteral("）"));
 
     // Each read starts from an empty list of the kind's columns.
     platform::ReportListView* list = ui->导入超级列表框;
@@ -293,6 +309,10 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
     // The rows kept move into the list as they were read, and the list is filled once.
     for (int r = 2; r <= Workbook::max_rows; ++r) {
         pacer.step(r - 1);
+        if (stop_read_) {
+            close_after_stopped_read();
+            return;
+        }
         const QStringList& cells = sheet.row(r);
         if (std::all_of(cells.cbegin(), cells.cend(), is_blank))
             break;
@@ -308,12 +328,18 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
     sheet = {};
     // The read's memory came from the worker's pool: what is free again goes back to the system.
     malloc_trim(0);
-    busy_ = false;
+    work_ = Work::none;
+}
+
+void ExcelImportWindow::close_after_stopped_read()
+{
+    work_ = Work::none;
+    QDialog::reject();
 }
 
 void ExcelImportWindow::save_data_button_clicked()
 {
-    if (busy_)
+    if (work_ != Work::none)
         return;
     if (!read_kind_ || ui->导入超级列表框->list_model()->row_count() == 0) {
         platform::message_box(this,
@@ -328,9 +354,9 @@ void ExcelImportWindow::save_data_button_clicked()
     ExcelWorkGuard guard;
     if (!guard.started())
         return;
-    busy_ = true;
+    work_ = Work::saving;
     save_rows(*read_kind_);
-    busy_ = false;
+    work_ = Work::none;
 }
 
 void ExcelImportWindow::save_rows(const ImportKind& kind)
@@ -389,7 +415,7 @@ void ExcelImportWindow::save_rows(const ImportKind& kind)
         kind.open_table();
         kind.load_list();
     }
-    busy_ = false;
+    work_ = Work::none;
     accept();
 }
 
@@ -400,12 +426,17 @@ void ExcelImportWindow::cancel_button_clicked()
 
 void ExcelImportWindow::reject()
 {
-    if (!busy_)
+    if (work_ == Work::reading)
+        stop_read_ = true;  // the read ends at once and closes the window
+    else if (work_ == Work::none)
         QDialog::reject();
 }
 
 void main_menu_excel_import_clicked()
 {
+    // The menu entry is usable by administrators only; the handler checks it again.
+    if (current_user_rights != 1)
+        return;
     ExcelImportWindow window(main_window());
     platform::open_modal(&window);
 }

@@ -30,13 +30,14 @@ bool within_read_limits(qint64* cells, qint64* text_bytes, std::size_t have, int
 // Starts the child on a readable file and hands it each cell; unreadable when the path is no
 // readable file.
 Workbook::OpenError read_file_in_child(const QString& path, int columns,
-                                       const workbook_detail::FrameDecoder::Sink& sink)
+                                       const workbook_detail::FrameDecoder::Sink& sink,
+                                       const std::atomic_bool* stop = nullptr)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !QFileInfo(path).isFile())
         return Workbook::OpenError::unreadable;
     file.close();
-    return workbook_detail::read_in_child(path, columns, sink);
+    return workbook_detail::read_in_child(path, columns, sink, stop);
 }
 
 }  // namespace
@@ -195,14 +196,16 @@ void SheetTexts::clear()
     text_bytes_ = 0;
 }
 
-bool SheetTexts::open(const QString& path, int columns)
+bool SheetTexts::open(const QString& path, int columns, const std::atomic_bool* stop)
 {
     clear();
     columns_ = std::clamp(columns, 1, Workbook::max_columns);
-    open_error_ =
-        read_file_in_child(path, columns_, [this](int row, int column, QString text, bool cut) {
+    open_error_ = read_file_in_child(
+        path, columns_,
+        [this](int row, int column, QString text, bool cut) {
             return column > columns_ || put(row, column, std::move(text), cut);
-        });
+        },
+        stop);
     if (open_error_ != Workbook::OpenError::none)
         clear();
     return open_error_ == Workbook::OpenError::none;

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ public:
         unreadable,  // missing, not readable
         malformed,   // neither an .xlsx nor an .xls workbook, or a damaged one
         too_large,   // more data than a shop's workbook ever holds (a bomb or a runaway sheet)
+        // The reasons above are those the reader child may report; the ones below are the
+        // program's own, never taken from the child's stream.
+        reader_missing,  // the reader program is missing or cannot run
+        too_slow,        // the reader reached its time limit
+        cancelled,       // stopped on request
     };
 
     // Limits of one sheet (those of the .xlsx format) and of the data a read accepts.
@@ -45,8 +51,8 @@ public:
     // place of what the workbook held; only the columns 1 to `columns` are kept. Numbers read
     // as the shortest text, dates (cells with a date format) as 2012年4月5日 with the time of
     // day when one is set. The file is parsed by a child process of ours, bounded in memory
-    // and time (see set_workbook_reader_program): a damaged file that makes a parser crash or
-    // run away is refused as malformed. On failure the workbook is left empty and open_error()
+    // and time (see set_workbook_reader_program): a damaged file that makes a parser crash is
+    // refused as malformed, one that keeps it beyond its time limit as too_slow. On failure the workbook is left empty and open_error()
     // says why. Blocks until the read ends: call it off the GUI thread.
     bool open(const QString& path, int columns = max_columns);
     OpenError open_error() const;
@@ -97,8 +103,9 @@ private:
 class SheetTexts {
 public:
     // Reads the file in place of what was held; on failure nothing is held and open_error()
-    // says why. Blocks until the read ends: call it off the GUI thread.
-    bool open(const QString& path, int columns);
+    // says why. Blocks until the read ends: call it off the GUI thread. Setting `stop` (from
+    // another thread) ends the read at once: the child is killed and the read is cancelled.
+    bool open(const QString& path, int columns, const std::atomic_bool* stop = nullptr);
     Workbook::OpenError open_error() const { return open_error_; }
     // The highest row that holds a cell (0 when none).
     int row_count() const { return int(rows_.size()); }
@@ -128,7 +135,8 @@ void set_workbook_reader_program(const QString& path);
 QString workbook_reader_program();
 
 // How far the child may go: address space, processor time and time on the clock. A child
-// that goes beyond is ended and its file refused as malformed.
+// that goes beyond is ended: beyond its memory its file is refused as malformed, beyond either
+// time as too_slow.
 struct WorkbookReaderLimits {
     qint64 memory_bytes = qint64(1536) << 20;
     int cpu_seconds = 30;
@@ -187,8 +195,9 @@ private:
 // The child program's work: argv[1] the workbook's path, argv[2] the columns to read. Writes
 // the stream above to the standard output; returns the exit code.
 int run_workbook_reader(int argc, char** argv);
-// Starts the child on `path` and hands each cell it sends to `sink`.
-Workbook::OpenError read_in_child(const QString& path, int columns, const FrameDecoder::Sink& sink);
+// Starts the child on `path` and hands each cell it sends to `sink`; a set `stop` kills it.
+Workbook::OpenError read_in_child(const QString& path, int columns, const FrameDecoder::Sink& sink,
+                                  const std::atomic_bool* stop = nullptr);
 }  // namespace workbook_detail
 
 }  // namespace platform

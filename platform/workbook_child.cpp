@@ -16,6 +16,7 @@
 #include <QProcessEnvironment>
 #include <QtEndian>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,12 @@ const char reader_program_name[] = "fixtally-workbook-reader";
 const std::string stream_header = "FXWB1\n";
 using workbook_detail::cell_frame_head;
 constexpr std::size_t end_frame_size = 2;
+
+// How long the read waits for the child's output before it looks at its stop flag again.
+constexpr int stop_check_ms = 20;
+// The exit code of a program the system could not run (the dynamic loader's, for instance, when
+// a library of the reader is missing).
+constexpr int could_not_run_exit_code = 127;
 
 QMutex settings_mutex;
 QString reader_program;
@@ -192,8 +199,33 @@ OpenError FrameDecoder::finish() const
     return ended_ && pending_.empty() ? result_ : OpenError::malformed;
 }
 
-OpenError read_in_child(const QString& path, int columns, const FrameDecoder::Sink& sink)
+namespace {
+
+// The read's result once the child has ended by itself.
+OpenError child_result(const QProcess& child, bool heard, const FrameDecoder& decoder)
 {
+    if (child.exitStatus() != QProcess::NormalExit) {
+        // On a crash QProcess gives the signal as the exit code; SIGXCPU is the processor time
+        // limit.
+        return child.exitCode() == SIGXCPU ? OpenError::too_slow : OpenError::malformed;
+    }
+    if (child.exitCode() == could_not_run_exit_code && !heard) {
+        qWarning("The workbook reader %s could not run.", qPrintable(workbook_reader_program()));
+        return OpenError::reader_missing;
+    }
+    if (child.exitCode() != 0)
+        return OpenError::malformed;
+    return decoder.finish();
+}
+
+}  // namespace
+
+OpenError read_in_child(const QString& path, int columns, const FrameDecoder::Sink& sink,
+                        const std::atomic_bool* stop)
+{
+    const auto stop_requested = [stop] { return stop && stop->load(); };
+    if (stop_requested())
+        return OpenError::cancelled;
     const WorkbookReaderLimits limits = workbook_reader_limits();
     QProcess child;
     child.setProgram(workbook_reader_program());
@@ -227,29 +259,32 @@ OpenError read_in_child(const QString& path, int columns, const FrameDecoder::Si
     const QDeadlineTimer deadline(limits.wall_ms);
     child.start(QIODevice::ReadOnly);
     if (!child.waitForStarted(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
-        qWarning("The workbook reader %s could not be started.",
-                 qPrintable(workbook_reader_program()));
-        return OpenError::malformed;
+        qWarning("The workbook reader %s could not be started: %s",
+                 qPrintable(workbook_reader_program()), qPrintable(child.errorString()));
+        return OpenError::reader_missing;
     }
     FrameDecoder decoder(sink);
-    const auto stop = [&child](OpenError error) {
-        child.kill();
+    const auto end_child = [&child](OpenError error) {
+        child.kill();  // also ends a stopped child
         child.waitForFinished(5000);
         return error;
     };
+    bool heard = false;  // whether the child wrote anything
     for (;;) {
         const QByteArray chunk = child.readAllStandardOutput();
+        heard = heard || !chunk.isEmpty();
         if (!decoder.feed(chunk.constData(), chunk.size()))
-            return stop(decoder.error());
+            return end_child(decoder.error());
         if (child.state() == QProcess::NotRunning && child.bytesAvailable() == 0)
             break;
+        if (stop_requested())
+            return end_child(OpenError::cancelled);
         if (deadline.hasExpired())
-            return stop(OpenError::malformed);
-        child.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 0)));
+            return end_child(OpenError::too_slow);
+        // Short waits, so that a request to stop is seen at once.
+        child.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 0, stop_check_ms)));
     }
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return OpenError::malformed;
-    return decoder.finish();
+    return child_result(child, heard, decoder);
 }
 
 }  // namespace workbook_detail

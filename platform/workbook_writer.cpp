@@ -1,6 +1,7 @@
 #include "platform/workbook_writer.h"
 
 #include "platform/private_file.h"
+#include "platform/shared_library.h"
 #include "platform/xlsxwriter_library.h"
 
 #include <QFile>
@@ -9,6 +10,13 @@
 #include <cstdio>
 
 namespace platform {
+
+QString workbook_writer_library_failure()
+{
+    if (xlsxwriter_library())
+        return QString();
+    return QString::fromStdString(shared_library_failure(xlsxwriter_library_name));
+}
 
 WorkbookWriter::WorkbookWriter() = default;
 

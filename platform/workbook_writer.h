@@ -12,6 +12,12 @@ namespace platform {
 
 struct XlsxWriterLibrary;
 
+// The library that writes the workbooks, loaded with the first one written.
+inline constexpr const char* xlsxwriter_library_name = "libxlsxwriter.so.4";
+// Why no workbook can be written: the loader's reason when that library cannot be loaded (or
+// lacks a function), else empty.
+QString workbook_writer_library_failure();
+
 // Writes a workbook of one worksheet as an .xlsx file row by row, holding only the current row
 // in memory, for sheets too large to build first (Workbook keeps every cell). Every cell is a
 // text cell (number format "@") written as a string, so a text that looks like a number, a

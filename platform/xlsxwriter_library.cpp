@@ -1,6 +1,7 @@
 #include "platform/xlsxwriter_library.h"
 
 #include "platform/shared_library.h"
+#include "platform/workbook_writer.h"
 
 namespace platform {
 
@@ -22,7 +23,7 @@ bool fill_xlsxwriter_library(const SharedLibrary& library, XlsxWriterLibrary& xl
 
 const XlsxWriterLibrary* xlsxwriter_library()
 {
-    return load_functions<XlsxWriterLibrary>("libxlsxwriter.so.4", fill_xlsxwriter_library);
+    return load_functions<XlsxWriterLibrary>(xlsxwriter_library_name, fill_xlsxwriter_library);
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include "platform/database.h"
 #include "platform/message_box.h"
 #include "platform/report_list.h"
+#include "platform/shared_library.h"
+#include "platform/workbook_writer.h"
 #include "support/excel_fixture.h"
 #include "support/ledger_files_fixture.h"
 #include "support/main_window_fixture.h"
@@ -193,6 +195,26 @@ TEST_F(ExcelExportTest, AFailedSaveIsReportedAndNothingOpens)
     ASSERT_EQ(script.shown_messages.size(), 1u);
     EXPECT_TRUE(script.shown_messages[0].text.startsWith(QStringLiteral("EXCEL表保存失败")));
     EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
+    EXPECT_TRUE(script.opened_urls.empty());
+}
+
+// A machine without libxlsxwriter: the export names the library before a file is asked for,
+// and blames neither the file nor its folder.
+TEST_F(ExcelExportTest, WithoutTheWriterLibraryTheMessageNamesItAndNothingIsAsked)
+{
+    platform::refuse_shared_library(platform::xlsxwriter_library_name);
+    ASSERT_TRUE(open());
+    export_current_list(out("开支.xlsx"));
+    ASSERT_EQ(script.shown_messages.size(), 1u);
+    const QString reason =
+        QString::fromStdString(platform::shared_library_failure(platform::xlsxwriter_library_name));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(script.shown_messages[0].text,
+              QStringLiteral("不能写EXCEL表：缺少程序库 libxlsxwriter.so.4（") + reason +
+                  QStringLiteral("），请重新安装本程序！"));
+    EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
+    EXPECT_TRUE(script.file_dialog_starts.isEmpty());
+    EXPECT_FALSE(QFile::exists(out("开支.xlsx")));
     EXPECT_TRUE(script.opened_urls.empty());
 }
 

@@ -1,3 +1,4 @@
+#include "core/globals.h"
 #include "core/main_window.h"
 #include "core/module_switch.h"
 #include "core/window_openers.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 namespace fixtally {
@@ -25,6 +27,14 @@ using test::write_long_cell_xlsx_fixture;
 using test::write_xls_fixture;
 using test::write_xls_sheet_bomb_fixture;
 using test::write_xlsx_fixture;
+
+// A case of a test table prints as its name.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ExcelImportTest : public test::MainWindowFixture {
 protected:
@@ -175,11 +185,6 @@ struct RoundTripCase {
     void (*export_list)();
     std::vector<std::pair<QString, QVariant>> record;
 };
-
-void PrintTo(const RoundTripCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class RoundTripTest : public ExcelImportTest,
                       public ::testing::WithParamInterface<RoundTripCase> {};
@@ -373,7 +378,9 @@ TEST_F(ExcelImportTest, AFileThatCannotBeReadIsReportedAndTheListStays)
         EXPECT_EQ(messages(), (QStringList{"无法打开该EXCEL文件，请检查文件是否存在！",
                                            "该文件不是有效的EXCEL工作簿或已损坏，无法导入！"}));
         EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
-        // The rows read before stay, and they still save as contact categories.
+        // The rows read before stay, under the caption of their file, and they still save as
+        // contact categories.
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("数据导入（") + good + QStringLiteral("）"));
         EXPECT_EQ(list_rows(w), (std::vector<QStringList>{{"客户"}}));
         click(w.ui->保存数据导入按钮);
     });
@@ -392,11 +399,6 @@ struct HostileCase {
     const char* message;
 };
 
-void PrintTo(const HostileCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class HostileWorkbookTest : public ExcelImportTest,
                             public ::testing::WithParamInterface<HostileCase> {};
 
@@ -409,12 +411,13 @@ TEST_P(HostileWorkbookTest, IsRefusedAndNothingIsSaved)
 
     with_import_window([&](ExcelImportWindow& w) {
         read(w, w.ui->配件库存单选框, path);
-        // A machine too busy for the sheet bomb to reach the reader's memory limit before its
-        // time limit refuses it as damaged.
+        // The reader may also go down as damaged, or, on a machine too busy for the sheet bomb
+        // to reach the reader's memory limit first, reach its time limit.
         ASSERT_EQ(messages().size(), 1);
         EXPECT_TRUE(messages()[0] == QString::fromUtf8(c.message) ||
                     messages()[0] ==
-                        QStringLiteral("该文件不是有效的EXCEL工作簿或已损坏，无法导入！"))
+                        QStringLiteral("该文件不是有效的EXCEL工作簿或已损坏，无法导入！") ||
+                    messages()[0] == QStringLiteral("读取EXCEL表超时：文件太大或太复杂。"))
             << messages()[0].toStdString();
         EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
         EXPECT_TRUE(list_rows(w).empty());
@@ -482,6 +485,202 @@ TEST_F(ExcelImportTest, AnOverlongCellIsCutAndItsRowRefused)
                                        "以下1行数据过长或超出范围，未能导入：\r\n第2行"}));
     EXPECT_EQ(column_texts(QStringLiteral("维修项目表"), QStringLiteral("维修项目")),
               QStringList{"短"});
+}
+
+// ---- the reader program missing or stuck ----
+
+class ExcelImportReaderTest : public ExcelImportTest {
+protected:
+    void TearDown() override
+    {
+        platform::set_workbook_reader_program(build_reader_);
+        platform::set_workbook_reader_limits({});
+        ExcelImportTest::TearDown();
+    }
+
+    // A contact-category sheet for a first, sound read, a part sheet for the second, and the
+    // path of a reader script.
+    void write_sheets()
+    {
+        categories = file("类别.xlsx");
+        parts = file("配件.xlsx");
+        reader = file("reader.sh");
+        ASSERT_TRUE(write_xlsx_fixture(categories, {{QStringLiteral("通讯类别")}, {QStringLiteral("客户")}}));
+        ASSERT_TRUE(write_xlsx_fixture(parts, {{QStringLiteral("配件名称")}, {QStringLiteral("屏幕")}}));
+    }
+
+    QString caption_of(const QString& path) const
+    {
+        return QStringLiteral("数据导入（") + path + QStringLiteral("）");
+    }
+
+    // Once the reader child `reader` has stopped itself, runs `act` from the event loop the read
+    // runs; `seen` tells whether the child was found stopped.
+    static void when_reader_stuck(QObject* context, const QString& reader, bool* seen,
+                                  std::function<void()> act)
+    {
+        auto* poll = new QTimer(context);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, context, [=, tries = 0]() mutable {
+            *seen = test::child_process_states(reader).contains(u'T');
+            if (!*seen && ++tries < 1000)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act();
+        });
+        poll->start();
+    }
+
+    const QString build_reader_ = platform::workbook_reader_program();
+    QString categories;
+    QString parts;
+    QString reader;
+};
+
+struct ReaderFaultCase {
+    const char* name;
+    // Breaks the reader program; `reader` is a path for a script of the test's.
+    void (*break_reader)(const QString& reader);
+    const char* message;
+};
+
+class ReaderFaultTest : public ExcelImportReaderTest,
+                        public ::testing::WithParamInterface<ReaderFaultCase> {};
+
+// A read the reader program fails names the program or the time limit, not the file, and
+// leaves the list, its caption and its kind to the rows read before.
+TEST_P(ReaderFaultTest, IsBlamedOnTheReaderAndTheRowsReadBeforeStay)
+{
+    const ReaderFaultCase& c = GetParam();
+    ASSERT_TRUE(open());
+    write_sheets();
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->通讯分类单选框, categories);
+        ASSERT_EQ(list_rows(w).size(), 1u);
+        c.break_reader(reader);
+        read(w, w.ui->配件库存单选框, parts);
+        EXPECT_EQ(messages(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
+        EXPECT_EQ(w.windowTitle(), caption_of(categories));
+        EXPECT_EQ(list_rows(w), (std::vector<QStringList>{{"客户"}}));
+        click(w.ui->保存数据导入按钮);
+    });
+
+    EXPECT_EQ(messages().back(), QStringLiteral("通讯类别数据导入成功！"));
+    EXPECT_EQ(column_texts(QStringLiteral("通讯类别表"), QStringLiteral("通讯类别")),
+              QStringList{"客户"});
+    EXPECT_TRUE(column_texts(QStringLiteral("配件名称表"), QStringLiteral("配件名称")).isEmpty());
+    EXPECT_EQ(test::child_process_states(reader), QString());
+}
+
+const char* const reader_missing_message =
+    "不能读取EXCEL表：本程序的读表程序 fixtally-workbook-reader 缺失或不能运行，请重新安装本程序！";
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ReaderFaultTest,
+    ::testing::Values(
+        ReaderFaultCase{"Missing",
+                        [](const QString& reader) {
+                            platform::set_workbook_reader_program(reader + QStringLiteral(".gone"));
+                        },
+                        reader_missing_message},
+        ReaderFaultCase{"NotExecutable",
+                        [](const QString& reader) {
+                            ASSERT_TRUE(test::write_reader_script(reader, "exit 0"));
+                            QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner);
+                            platform::set_workbook_reader_program(reader);
+                        },
+                        reader_missing_message},
+        ReaderFaultCase{"StoppedUntilTheTimeLimit",
+                        [](const QString& reader) {
+                            ASSERT_TRUE(test::write_reader_script(reader, "kill -STOP $$"));
+                            platform::set_workbook_reader_program(reader);
+                            platform::WorkbookReaderLimits limits;
+                            limits.wall_ms = 300;
+                            platform::set_workbook_reader_limits(limits);
+                        },
+                        "读取EXCEL表超时：文件太大或太复杂。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StopCase {
+    const char* name;
+    void (*stop)(ExcelImportWindow& w);
+};
+
+class StopDuringReadTest : public ExcelImportReaderTest,
+                           public ::testing::WithParamInterface<StopCase> {};
+
+// A stuck reader does not hold the window: 取消 or closing ends the child at once and the window
+// closes without a message, and nothing is saved, not even the rows read before.
+TEST_P(StopDuringReadTest, EndsTheStuckReaderAndClosesTheWindowWithoutSaving)
+{
+    ASSERT_TRUE(open());
+    write_sheets();
+    bool stuck = false;
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->通讯分类单选框, categories);
+        ASSERT_EQ(list_rows(w).size(), 1u);
+        ASSERT_TRUE(test::write_reader_script(reader, "kill -STOP $$"));
+        platform::set_workbook_reader_program(reader);
+        const auto stop = GetParam().stop;
+        when_reader_stuck(&w, reader, &stuck, [&w, stop] { stop(w); });
+        read(w, w.ui->配件库存单选框, parts);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+    });
+
+    EXPECT_TRUE(stuck);
+    EXPECT_TRUE(script.shown_messages.empty()) << messages().join(u'|').toStdString();
+    EXPECT_EQ(test::child_process_states(reader), QString());
+    EXPECT_TRUE(column_texts(QStringLiteral("通讯类别表"), QStringLiteral("通讯类别")).isEmpty());
+    EXPECT_TRUE(column_texts(QStringLiteral("配件名称表"), QStringLiteral("配件名称")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StopDuringReadTest,
+    ::testing::Values(StopCase{"CancelButton",
+                               [](ExcelImportWindow& w) {
+                                   QTest::mouseClick(w.ui->数据导入取消按钮, Qt::LeftButton);
+                               }},
+                      StopCase{"ClosingTheWindow", [](ExcelImportWindow& w) { w.close(); }},
+                      StopCase{"EscapeKey",
+                               [](ExcelImportWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- rights ----
+
+class ImportRightsTest : public ExcelImportTest, public ::testing::WithParamInterface<int> {};
+
+// The menu entry is disabled for groups 2 to 4; the handler itself refuses them too.
+TEST_P(ImportRightsTest, TheHandlerOpensNothingForAGroupOtherThanAdministrators)
+{
+    ASSERT_TRUE(open({.rights = GetParam()}));
+    main_menu_excel_import_clicked();
+    EXPECT_TRUE(script.opened_modals.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ImportRightsTest, ::testing::Values(2, 3, 4));
+
+// A window open while the signed-in group is no longer 1 neither asks for a file nor turns the
+// main window's page.
+TEST_F(ExcelImportTest, AReadIsRefusedOnceTheUserIsNoAdministrator)
+{
+    ASSERT_TRUE(open());
+    const QString path = file("配件.xlsx");
+    ASSERT_TRUE(write_xlsx_fixture(path, {{QStringLiteral("配件名称")}, {QStringLiteral("屏幕")}}));
+    const int page = window->ui->高级选择夹1->currentIndex();
+
+    with_import_window([&](ExcelImportWindow& w) {
+        current_user_rights = 3;
+        read(w, w.ui->配件库存单选框, path);
+        EXPECT_TRUE(script.file_dialog_starts.isEmpty());
+        EXPECT_EQ(window->ui->高级选择夹1->currentIndex(), page);
+        EXPECT_TRUE(list_rows(w).empty());
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("EXCEL数据导入窗口..."));
+    });
 }
 
 }  // namespace

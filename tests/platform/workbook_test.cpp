@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -13,6 +15,9 @@ namespace {
 using fixtally::test::read_xlsx_with_openpyxl;
 using fixtally::test::run_python;
 using fixtally::test::SheetRows;
+using fixtally::test::child_process_states;
+using fixtally::test::wait_for_stopped_child;
+using fixtally::test::write_reader_script;
 using fixtally::test::write_damaged_xls_fixture;
 using fixtally::test::write_far_right_xlsx_fixture;
 using fixtally::test::write_long_cell_xlsx_fixture;
@@ -413,11 +418,7 @@ protected:
     void use_reader_script(const char* body)
     {
         const QString script = path("reader.sh");
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("#!/bin/sh\n") + body + "\n");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(write_reader_script(script, body));
         set_workbook_reader_program(script);
     }
 
@@ -458,11 +459,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChildCase{"Crashes", "printf 'FXWB1\\nE\\000'; kill -SEGV $$", OpenError::malformed},
         ChildCase{"FailsAfterAGoodStream", "printf 'FXWB1\\nE\\000'; exit 3", OpenError::malformed},
-        ChildCase{"NeverEnds", "exec sleep 30", OpenError::malformed},
+        // Reaching the time limit is no fault of the file.
+        ChildCase{"NeverEnds", "exec sleep 30", OpenError::too_slow},
+        ChildCase{"StopsItself", "kill -STOP $$", OpenError::too_slow},
         ChildCase{"TricklesWithoutEnd",
                   "printf 'FXWB1\\n'; while :; do printf 'C\\002\\000\\000\\000\\001\\000\\000\\000"
                   "\\000\\000\\000\\000'; sleep 0.05; done",
-                  OpenError::malformed},
+                  OpenError::too_slow},
+        // What the system's loader does when a library of the reader is missing.
+        ChildCase{"CannotLoadItsLibraries", "echo 'cannot open shared object file' >&2; exit 127",
+                  OpenError::reader_missing},
+        ChildCase{"FailsWith127AfterWriting", "printf 'FXWB1\\n'; exit 127", OpenError::malformed},
         ChildCase{"SaysNothing", "exit 0", OpenError::malformed},
         ChildCase{"SpeaksAnotherLanguage", "echo '<html>'", OpenError::malformed},
         ChildCase{
@@ -474,16 +481,104 @@ INSTANTIATE_TEST_SUITE_P(
                   "head -c 200000 /dev/zero",
                   OpenError::malformed},
         ChildCase{"SendsMoreAfterTheEnd", "printf 'FXWB1\\nE\\000E\\000'", OpenError::malformed},
-        ChildCase{"PassesOnItsParsersRefusal", "printf 'FXWB1\\nE\\003'", OpenError::too_large}),
+        ChildCase{"PassesOnItsParsersRefusal", "printf 'FXWB1\\nE\\003'", OpenError::too_large},
+        // The reasons past too_large are the program's own: a child cannot claim them.
+        ChildCase{"ClaimsTheReaderIsMissing", "printf 'FXWB1\\nE\\004'", OpenError::malformed},
+        ChildCase{"ClaimsItWasCancelled", "printf 'FXWB1\\nE\\006'", OpenError::malformed}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReaderChildTest, AMissingReaderRefusesEveryWorkbook)
+// A reader program that cannot be started is the program's fault, never the workbook's.
+struct ReaderProgramCase {
+    const char* name;
+    // Makes the reader program in `folder`; returns its path.
+    QString (*make)(const QString& folder);
+};
+
+void PrintTo(const ReaderProgramCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnstartableReaderTest : public ReaderChildTest,
+                              public ::testing::WithParamInterface<ReaderProgramCase> {};
+
+TEST_P(UnstartableReaderTest, RefusesEveryWorkbookAsReaderMissing)
 {
     const QString file = workbook();
-    set_workbook_reader_program(path("no-such-reader"));
+    set_workbook_reader_program(GetParam().make(dir.path() + u'/'));
     Workbook book;
     EXPECT_FALSE(book.open(file));
-    EXPECT_EQ(book.open_error(), OpenError::malformed);
+    EXPECT_EQ(book.open_error(), OpenError::reader_missing);
+    SheetTexts sheet;
+    EXPECT_FALSE(sheet.open(file, 1));
+    EXPECT_EQ(sheet.open_error(), OpenError::reader_missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, UnstartableReaderTest,
+    ::testing::Values(
+        ReaderProgramCase{"Missing",
+                          [](const QString& folder) { return folder + QStringLiteral("no-such-reader"); }},
+        ReaderProgramCase{"NotExecutable",
+                          [](const QString& folder) {
+                              const QString reader = folder + QStringLiteral("reader.sh");
+                              EXPECT_TRUE(write_reader_script(reader, "printf 'FXWB1\\nE\\000'"));
+                              QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner);
+                              return reader;
+                          }},
+        ReaderProgramCase{"AFolder", [](const QString& folder) { return folder; }},
+        ReaderProgramCase{"WithAMissingInterpreter",
+                          [](const QString& folder) {
+                              const QString reader = folder + QStringLiteral("reader");
+                              QFile file(reader);
+                              EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                              file.write("#!/no/such/interpreter\n");
+                              file.close();
+                              file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+                              return reader;
+                          }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReaderChildTest, AReaderThatUsesUpItsProcessorTimeTookTooLong)
+{
+    const QString file = workbook();
+    use_reader_script("while :; do :; done");
+    WorkbookReaderLimits limits;
+    limits.cpu_seconds = 1;
+    set_workbook_reader_limits(limits);
+    Workbook book;
+    EXPECT_FALSE(book.open(file));
+    EXPECT_EQ(book.open_error(), OpenError::too_slow);
+}
+
+// A read stopped from another thread ends at once, kills its child and holds nothing.
+TEST_F(ReaderChildTest, AStopRequestEndsTheReadAndTheStuckChild)
+{
+    const QString file = workbook();
+    use_reader_script("kill -STOP $$");
+    std::atomic_bool stop = false;
+    SheetTexts sheet;
+    bool opened = true;
+    std::thread reading([&] { opened = sheet.open(file, 1, &stop); });
+    const bool stuck = wait_for_stopped_child(path("reader.sh"));
+    stop = true;
+    reading.join();
+    ASSERT_TRUE(stuck);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(sheet.open_error(), OpenError::cancelled);
+    EXPECT_EQ(sheet.row_count(), 0);
+    EXPECT_EQ(child_process_states(path("reader.sh")), QString());
+}
+
+TEST_F(ReaderChildTest, AReadStoppedBeforeItBeganStartsNoChild)
+{
+    const QString file = workbook();
+    // Were it started, this reader would refuse the file as missing.
+    set_workbook_reader_program(path("no-such-reader"));
+    const std::atomic_bool stop = true;
+    SheetTexts sheet;
+    EXPECT_FALSE(sheet.open(file, 1, &stop));
+    EXPECT_EQ(sheet.open_error(), OpenError::cancelled);
 }
 
 TEST_F(ReaderChildTest, AReaderThatTakesTooMuchMemoryIsStopped)

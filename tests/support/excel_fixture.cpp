@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTest>
+#include <unistd.h>
 
 namespace fixtally::test {
 
@@ -263,6 +266,39 @@ print(json.dumps({"rows": rows, "widths": widths}))
         sheet.widths.push_back(width.toDouble());
     sheet.ok = true;
     return sheet;
+}
+
+bool write_reader_script(const QString& path, const QByteArray& body)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n" + body + "\n") < 0)
+        return false;
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString child_process_states(const QString& program)
+{
+    const QByteArray wanted = QFile::encodeName(program);
+    QString states;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() >= 2 && fields[1].toLongLong() == getpid() &&
+            command.readAll().contains(wanted))
+            states += QString::fromLatin1(fields[0]);
+    }
+    return states;
+}
+
+bool wait_for_stopped_child(const QString& program)
+{
+    return QTest::qWaitFor([&] { return child_process_states(program).contains(u'T'); }, 10000);
 }
 
 }  // namespace fixtally::test

@@ -36,6 +36,16 @@ bool write_xls_sheet_bomb_fixture(const QString& path, const SheetRows& rows, in
 // "长") in a2 and "短" in a3.
 bool write_long_cell_xlsx_fixture(const QString& path, const QString& title, int characters);
 
+// Stand-ins for the program's workbook reader (set with platform::set_workbook_reader_program):
+// a shell script at `path` whose body is `body`, executable; false when it cannot be written.
+bool write_reader_script(const QString& path, const QByteArray& body);
+// The state letters ("T" stopped, "S" sleeping ...) of the running child processes of this
+// process whose command line holds `program`: the empty text when none is left.
+QString child_process_states(const QString& program);
+// Waits (processing events) until a child running `program` has stopped itself; false when
+// none did within a few seconds.
+bool wait_for_stopped_child(const QString& program);
+
 // The first sheet of an .xlsx as openpyxl reads it.
 struct ReadCell {
     QString text;      // the value as text ("" for an empty cell)
