@@ -82,16 +82,16 @@ std::vector<PointLabel> group_equal_values(const std::vector<std::vector<LinePoi
 {
     std::vector<PointLabel> labels;
     std::size_t points = 0;
-    for (const std::vector<LinePoint>& line : lines)
-        points = std::max(points, line.size());
+    for (const std::vector<LinePoint>& line : lines) points = std::max(points, line.size());
     for (std::size_t p = 0; p < points; ++p) {
         const std::size_t first_of_point = labels.size();
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (p >= lines[i].size() || !shows_label(lines[i][p], plot_area))
                 continue;
             const LinePoint& point = lines[i][p];
-            const auto same = std::find_if(labels.begin() + qsizetype(first_of_point), labels.end(),
-                                           [&](const PointLabel& l) { return l.value == point.value; });
+            const auto same =
+                std::find_if(labels.begin() + qsizetype(first_of_point), labels.end(),
+                             [&](const PointLabel& l) { return l.value == point.value; });
             if (same != labels.end())
                 same->lines.push_back(int(i));
             else
@@ -105,10 +105,10 @@ std::vector<PointLabel> group_equal_values(const std::vector<std::vector<LinePoi
 QRectF place_at(const QPointF& at, const QSizeF& size, const Side& side, qreal distance)
 {
     const qreal offset = side.dx != 0 && side.dy != 0 ? distance / std::sqrt(2.0) : distance;
-    const qreal left = side.dx == 0 ? at.x() - side.before * size.width()
+    const qreal left = side.dx == 0  ? at.x() - side.before * size.width()
                        : side.dx > 0 ? at.x() + offset
                                      : at.x() - offset - size.width();
-    const qreal top = side.dy == 0 ? at.y() - side.before * size.height()
+    const qreal top = side.dy == 0  ? at.y() - side.before * size.height()
                       : side.dy > 0 ? at.y() + offset
                                     : at.y() - offset - size.height();
     return QRectF(QPointF(left, top), size);
@@ -123,9 +123,11 @@ qreal distance_to(const QRectF& rect, const QPointF& at)
 
 int things_covered(const QRectF& rect, const Obstacles& obstacles)
 {
-    const QRectF clear_of_lines = rect.adjusted(-line_clearance, -line_clearance, line_clearance,
-                                                line_clearance);
-    const auto meets = [&](const Segment& s) { return segment_meets_rect(s.a, s.b, clear_of_lines); };
+    const QRectF clear_of_lines =
+        rect.adjusted(-line_clearance, -line_clearance, line_clearance, line_clearance);
+    const auto meets = [&](const Segment& s) {
+        return segment_meets_rect(s.a, s.b, clear_of_lines);
+    };
     const auto covers = [&](const QPointF& at) { return distance_to(rect, at) < marker_radius; };
     return int(std::count_if(obstacles.segments.begin(), obstacles.segments.end(), meets) +
                std::count_if(obstacles.markers.begin(), obstacles.markers.end(), covers));
@@ -149,8 +151,7 @@ std::vector<QRectF> candidates(const QPointF& at, const QSizeF& size)
 {
     std::vector<QRectF> places;
     for (qreal distance : distances)
-        for (const Side& side : sides)
-            places.push_back(place_at(at, size, side, distance));
+        for (const Side& side : sides) places.push_back(place_at(at, size, side, distance));
     return places;
 }
 

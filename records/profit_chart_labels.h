@@ -18,7 +18,7 @@ struct LinePoint {
 
 // The label of one point, shared by every line that has the same value there.
 struct PointLabel {
-    int point;               // the index along the lines (the month)
+    int point;  // the index along the lines (the month)
     double value;
     std::vector<int> lines;  // the lines with this value at this point, in line order
     QPointF at;              // where the point is drawn

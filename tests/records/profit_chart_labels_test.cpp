@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
-#include <QComboBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -45,8 +45,11 @@ qreal distance(const QRectF& rect, const QPointF& at)
     return std::hypot(dx, dy);
 }
 
-// Every label inside the plot area, crossed by no line, within reach of a point of its value,
-// and clear of every other label.
+// The radius of the dot the chart draws at each point.
+constexpr qreal dot_radius = 3;
+
+// Every label inside the plot area, crossed by no line, on no point's dot, within reach of a
+// point of its value, and clear of every other label.
 void expect_readable(const std::vector<ShownLabel>& labels, const Lines& lines,
                      const QRectF& plot_area)
 {
@@ -57,8 +60,10 @@ void expect_readable(const std::vector<ShownLabel>& labels, const Lines& lines,
         qreal nearest = std::numeric_limits<qreal>::infinity();
         for (const std::vector<LinePoint>& line : lines)
             for (std::size_t p = 0; p < line.size(); ++p) {
+                const qreal off_point = distance(label.rect, line[p].at);
+                EXPECT_GE(off_point, dot_radius) << text << " on point " << p;
                 if (text_of(line[p].value) == label.text)
-                    nearest = std::min(nearest, distance(label.rect, line[p].at));
+                    nearest = std::min(nearest, off_point);
                 if (p + 1 < line.size()) {
                     EXPECT_FALSE(segment_meets_rect(line[p].at, line[p + 1].at, label.rect))
                         << text << " on the line from point " << p;
@@ -94,21 +99,22 @@ TEST_P(SegmentMeetsRectTest, OnTheRectangleFrom10To30Across10To20Down)
     EXPECT_EQ(segment_meets_rect(GetParam().b, GetParam().a, rect), GetParam().meets);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SegmentMeetsRectTest,
-    ::testing::Values(SegmentCase{"Through", {0, 15}, {40, 15}, true},
-                      SegmentCase{"Above", {0, 5}, {40, 5}, false},
-                      SegmentCase{"EndsInside", {0, 0}, {15, 15}, true},
-                      SegmentCase{"WhollyInside", {12, 12}, {28, 18}, true},
-                      SegmentCase{"StopsShort", {0, 15}, {9.9, 15}, false},
-                      SegmentCase{"PastTheCorner", {25, 0}, {35, 12}, false},
-                      SegmentCase{"TouchesTheCorner", {20, 0}, {40, 20}, true},
-                      SegmentCase{"AlongAnEdge", {0, 20}, {40, 20}, true},
-                      SegmentCase{"DownThrough", {15, 0}, {15, 30}, true},
-                      SegmentCase{"DownBeside", {35, 0}, {35, 30}, false},
-                      SegmentCase{"PointInside", {12, 12}, {12, 12}, true},
-                      SegmentCase{"PointOutside", {5, 5}, {5, 5}, false}),
-    [](const ::testing::TestParamInfo<SegmentCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SegmentMeetsRectTest,
+                         ::testing::Values(SegmentCase{"Through", {0, 15}, {40, 15}, true},
+                                           SegmentCase{"Above", {0, 5}, {40, 5}, false},
+                                           SegmentCase{"EndsInside", {0, 0}, {15, 15}, true},
+                                           SegmentCase{"WhollyInside", {12, 12}, {28, 18}, true},
+                                           SegmentCase{"StopsShort", {0, 15}, {9.9, 15}, false},
+                                           SegmentCase{"PastTheCorner", {25, 0}, {35, 12}, false},
+                                           SegmentCase{"TouchesTheCorner", {20, 0}, {40, 20}, true},
+                                           SegmentCase{"AlongAnEdge", {0, 20}, {40, 20}, true},
+                                           SegmentCase{"DownThrough", {15, 0}, {15, 30}, true},
+                                           SegmentCase{"DownBeside", {35, 0}, {35, 30}, false},
+                                           SegmentCase{"PointInside", {12, 12}, {12, 12}, true},
+                                           SegmentCase{"PointOutside", {5, 5}, {5, 5}, false}),
+                         [](const ::testing::TestParamInfo<SegmentCase>& info) {
+                             return info.param.name;
+                         });
 
 // ---- the layout on its own ----
 
@@ -122,7 +128,8 @@ Lines drawn(const std::vector<std::vector<double>>& values)
     for (const std::vector<double>& line_values : values) {
         std::vector<LinePoint>& line = lines.emplace_back();
         for (std::size_t p = 0; p < line_values.size(); ++p)
-            line.push_back({line_values[p], QPointF(50 + 100 * qreal(p), 250 - line_values[p] / 20)});
+            line.push_back(
+                {line_values[p], QPointF(50 + 100 * qreal(p), 250 - line_values[p] / 20)});
     }
     return lines;
 }
@@ -141,8 +148,8 @@ std::vector<ShownLabel> shown(const std::vector<PointLabel>& labels)
 
 struct SharingCase {
     const char* name;
-    std::vector<double> middle;                 // the four lines' values at point 1
-    std::vector<std::vector<int>> shared_lines; // the lines of each label at point 1
+    std::vector<double> middle;                  // the four lines' values at point 1
+    std::vector<std::vector<int>> shared_lines;  // the lines of each label at point 1
 };
 
 void PrintTo(const SharingCase& c, std::ostream* out)
@@ -178,9 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SharingCase{"AllZero", {0, 0, 0, 0}, {{0, 1, 2, 3}}},
                       SharingCase{"TwoPairs", {1000, 3000, 1000, 3000}, {{0, 2}, {1, 3}}},
                       SharingCase{"ThreeOfFour", {-500, 2000, -500, -500}, {{0, 2, 3}, {1}}},
-                      SharingCase{"CloseButNotEqual",
-                                  {1000, 1000.01, 3000, 4000},
-                                  {{0}, {1}, {2}, {3}}}),
+                      SharingCase{
+                          "CloseButNotEqual", {1000, 1000.01, 3000, 4000}, {{0}, {1}, {2}, {3}}}),
     [](const ::testing::TestParamInfo<SharingCase>& info) { return info.param.name; });
 
 struct ClearCase {
@@ -203,7 +209,8 @@ TEST_P(ClearLayoutTest, LabelsSitBesideTheirPointsClearOfLinesAndOfOneAnother)
 
     expect_readable(shown(labels), lines, plot_area);
     for (const PointLabel& label : labels)
-        EXPECT_EQ(label.at, lines.at(std::size_t(label.lines.front())).at(std::size_t(label.point)).at);
+        EXPECT_EQ(label.at,
+                  lines.at(std::size_t(label.lines.front())).at(std::size_t(label.point)).at);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,6 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {1250, 1140, 1320, 1440},
                    {1300, 1120, 1350, 1480},
                    {1200, 1080, 1300, 1460}}},
+        // A valley of one line just above the place over a peak of the other.
+        ClearCase{"OffAnotherLinesPoint", {{0, 2000, 0}, {4390, 2390, 4390}}},
         // Values on the axis's maximum and minimum: the labels turn inwards.
         ClearCase{"OnTheEdges", {{5000, -1000, 5000}, {-1000, 5000, -1000}}}),
     [](const ::testing::TestParamInfo<ClearCase>& info) { return info.param.name; });
@@ -241,8 +250,8 @@ TEST(PointLabelLayoutTest, APointOffThePlotAreaOrNotANumberHasNoLabel)
 
     std::vector<std::pair<int, double>> labelled;
     for (const PointLabel& label : labels) labelled.emplace_back(label.point, label.value);
-    EXPECT_EQ(labelled, (std::vector<std::pair<int, double>>{{0, 1000}, {0, 2000}, {1, 2000},
-                                                             {2, 1000}}));
+    EXPECT_EQ(labelled,
+              (std::vector<std::pair<int, double>>{{0, 1000}, {0, 2000}, {1, 2000}, {2, 1000}}));
     EXPECT_TRUE(lay_out_point_labels({}, plot_area, label_size).empty());
     EXPECT_TRUE(lay_out_point_labels({{}, {}}, plot_area, label_size).empty());
 }
