@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{3200, 1050, 1140, 1860},
                    {0, 2100, 4160, 5000},
                    {1050, 1050, 1100, 1900},
-                   {-3200 / 4.0, 1050, 3020, 3140}}},
+                   {-800, 1050, 3020, 3140}}},
         // Four values within a label's height of each other at every point.
         ClearCase{"CloseValues",
                   {{1260, 1100, 1330, 1500},
