@@ -6,6 +6,7 @@
 #include "core/window_openers.h"
 #include "platform/conversions.h"
 #include "platform/database.h"
+#include "records/profit_chart_labels.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace fixtally {
@@ -210,75 +212,70 @@ double largest_month_sum()
     return records.read_number(QStringLiteral("总和最大"));
 }
 
-// A value label of the line chart and the point it belongs to.
-struct PointLabel {
-    QGraphicsSimpleTextItem* item;
-    QLineSeries* line;
-    int point;
-};
+// A label shared by several lines belongs to none of their colours.
+const QColor shared_label_colour(0x55, 0x55, 0x55);
 
-constexpr qreal label_lift = 3;  // between a point and the bottom of its label
-constexpr qreal label_gap = 1;   // between two labels stacked over one another
-
-// Each label goes just above its point, centred on it. Labels are placed from the lowest point
-// up, and one that would cover a label already placed moves up above it, so that close or equal
-// values of several lines stay readable (each keeps its line's colour). A point outside the
-// plot area shows no label.
-void place_point_labels(QChart& chart, const std::vector<PointLabel>& labels)
+QColor label_colour(const PointLabel& label)
 {
-    struct Placing {
-        QGraphicsSimpleTextItem* item;
-        QPointF at;
-    };
-    std::vector<Placing> order;
-    const QRectF area = chart.plotArea().adjusted(-0.5, -0.5, 0.5, 0.5);
-    for (const PointLabel& label : labels) {
-        const QPointF at = chart.mapToPosition(label.line->at(label.point), label.line);
-        label.item->setVisible(area.contains(at));
-        if (label.item->isVisible())
-            order.push_back({label.item, at});
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Placing& a, const Placing& b) { return a.at.y() > b.at.y(); });
+    return label.lines.size() == 1 ? label_colour(std::size_t(label.lines.front()))
+                                   : shared_label_colour;
+}
 
-    std::vector<QRectF> placed;
-    for (const Placing& one : order) {
-        const QSizeF size = one.item->boundingRect().size();
-        QRectF box(QPointF(one.at.x() - size.width() / 2, one.at.y() - label_lift - size.height()),
-                   size);
-        // Every move goes above a placed label, so this ends after at most one move per label.
-        for (auto in_the_way = placed.begin(); in_the_way != placed.end();) {
-            if (!box.intersects(*in_the_way)) {
-                ++in_the_way;
-                continue;
-            }
-            box.moveBottom(in_the_way->top() - label_gap);
-            in_the_way = placed.begin();
-        }
-        placed.push_back(box);
-        one.item->setPos(box.topLeft());
+// Each line's points where the chart draws them.
+std::vector<std::vector<LinePoint>> drawn_points(QChart& chart,
+                                                 const std::vector<QLineSeries*>& lines)
+{
+    std::vector<std::vector<LinePoint>> drawn;
+    for (QLineSeries* line : lines) {
+        std::vector<LinePoint>& points = drawn.emplace_back();
+        for (const QPointF& value : line->points())
+            points.push_back({value.y(), chart.mapToPosition(value, line)});
+    }
+    return drawn;
+}
+
+// Lays the labels out for the plot area as it is now, reusing the text items of the last layout.
+void place_point_labels(QChart& chart, const std::vector<QLineSeries*>& lines,
+                        std::vector<QGraphicsSimpleTextItem*>& items)
+{
+    QFont small_font;
+    small_font.setPointSize(8);
+    QGraphicsSimpleTextItem measure;
+    measure.setFont(small_font);
+    const auto size_of = [&measure](double value) {
+        measure.setText(amount_text(value));
+        return measure.boundingRect().size();
+    };
+    const std::vector<PointLabel> labels =
+        lay_out_point_labels(drawn_points(chart, lines), chart.plotArea(), size_of);
+
+    while (items.size() > labels.size()) {
+        delete items.back();
+        items.pop_back();
+    }
+    while (items.size() < labels.size()) {
+        auto* item = new QGraphicsSimpleTextItem(&chart);
+        item->setFont(small_font);
+        item->setZValue(1000);  // over the lines and their points
+        items.push_back(item);
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        items[i]->setText(amount_text(labels[i].value));
+        items[i]->setBrush(label_colour(labels[i]));
+        items[i]->setPos(labels[i].rect.topLeft());
     }
 }
 
 // Qt's own point labels show six significant digits ("1.23457e+06") and lie over one another
-// where lines meet, so the chart carries labels of its own, placed again whenever the plot
+// and over the lines, so the chart carries labels of its own, laid out again whenever the plot
 // area changes.
 void add_point_labels(QChart* chart, const std::vector<QLineSeries*>& lines)
 {
-    QFont small_font;
-    small_font.setPointSize(8);
-    std::vector<PointLabel> labels;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        for (int p = 0; p < lines[i]->count(); ++p) {
-            auto* item = new QGraphicsSimpleTextItem(amount_text(lines[i]->at(p).y()), chart);
-            item->setFont(small_font);
-            item->setBrush(label_colour(i));
-            item->setZValue(1000);  // over the lines and their points
-            labels.push_back({item, lines[i], p});
-        }
+    // The items are the chart's children; the chart deletes them and this connection with it.
+    auto items = std::make_shared<std::vector<QGraphicsSimpleTextItem*>>();
     QObject::connect(chart, &QChart::plotAreaChanged, chart,
-                     [chart, labels] { place_point_labels(*chart, labels); });
-    place_point_labels(*chart, labels);
+                     [chart, lines, items] { place_point_labels(*chart, lines, *items); });
+    place_point_labels(*chart, lines, *items);
 }
 
 void draw_line_chart()

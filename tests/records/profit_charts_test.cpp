@@ -3,18 +3,15 @@
 #include "core/main_window.h"
 #include "core/main_window_access.h"
 #include "core/module_switch.h"
-#include "platform/conversions.h"
 #include "support/profit_fixture.h"
 #include "ui_main_window.h"
 
-#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -319,86 +316,6 @@ TEST_F(ProfitChartTest, AModeLeftByAnotherWindowRedrawsTheChartOnShow)
     EXPECT_EQ(slices().size(), 4u);
     EXPECT_EQ(slices()[0], (std::pair<QString, double>{"开支金额 20元(人民币)", 20}));
 }
-
-struct LineLabelCase {
-    const char* name;
-    std::vector<std::pair<QString, std::array<double, 4>>> rows;  // month key, the four figures
-    QStringList must_show;
-};
-
-void PrintTo(const LineLabelCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-class LineChartLabelTest : public test::ProfitFixture,
-                           public ::testing::WithParamInterface<LineLabelCase> {
-protected:
-    // The value labels the line chart shows, with their place on the chart.
-    static std::vector<QGraphicsSimpleTextItem*> point_labels(QChart* chart)
-    {
-        std::vector<QGraphicsSimpleTextItem*> labels;
-        for (QGraphicsItem* item : chart->childItems())
-            if (auto* text = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item))
-                labels.push_back(text);
-        return labels;
-    }
-};
-
-TEST_P(LineChartLabelTest, LabelsShowWholeFiguresAndNeverCoverOneAnother)
-{
-    prepare();
-    for (const auto& [key, figures] : GetParam().rows)
-        month_row(key, figures[0], figures[1], figures[2], figures[3]);
-    ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(open_window());
-    switch_module(module_chart);
-    QTest::mouseClick(window->ui->销售记录删除, Qt::LeftButton);  // 曲线图
-    QApplication::processEvents();
-    QChart* chart = window->ui->图表分析曲线图->chart();
-    ASSERT_FALSE(chart->plotArea().isEmpty());
-
-    // One label per point and line, each the figure in full.
-    QStringList expected;
-    for (QAbstractSeries* series : chart->series())
-        for (const QPointF& point : qobject_cast<QLineSeries*>(series)->points())
-            expected << platform::number_to_text(point.y());
-    const std::vector<QGraphicsSimpleTextItem*> labels = point_labels(chart);
-    QStringList shown;
-    for (const QGraphicsSimpleTextItem* label : labels) {
-        EXPECT_TRUE(label->isVisible()) << label->text().toStdString();
-        shown << label->text();
-    }
-    ASSERT_EQ(shown.size(), 48);
-    expected.sort();
-    shown.sort();
-    EXPECT_EQ(shown, expected);
-    for (const QString& text : GetParam().must_show)
-        EXPECT_TRUE(shown.contains(text)) << text.toStdString();
-    for (const QString& text : shown) EXPECT_FALSE(text.contains(u'e')) << text.toStdString();
-
-    // Readable: no two labels overlap, and each lies within the chart.
-    for (std::size_t a = 0; a < labels.size(); ++a) {
-        const QRectF box = labels[a]->sceneBoundingRect();
-        EXPECT_TRUE(chart->rect().contains(box)) << labels[a]->text().toStdString();
-        for (std::size_t b = a + 1; b < labels.size(); ++b)
-            EXPECT_FALSE(box.intersects(labels[b]->sceneBoundingRect()))
-                << labels[a]->text().toStdString() << " over " << labels[b]->text().toStdString();
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineChartLabelTest,
-    ::testing::Values(LineLabelCase{"CloseValues",
-                                    {{"2012年12月", {400, 364, 0, -36}},
-                                     {"2012年11月", {80, 0, 0, 80}}},
-                                    {"400", "364", "80", "-36"}},
-                      LineLabelCase{"LargeFigures",
-                                    {{"2012年6月", {1234567, 2000, 1234.5, -1232567}},
-                                     {"2012年7月", {1234000, 1230000, 0, -4000}},
-                                     {"2012年12月", {400, 364, 0, -36}}},
-                                    {"1234567", "1234.5", "-1232567", "1230000"}}),
-    [](const ::testing::TestParamInfo<LineLabelCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace fixtally

@@ -1,0 +1,43 @@
+#pragma once
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+#include <vector>
+
+namespace fixtally {
+
+// The value labels of the line chart, laid out apart from the chart itself: where the points are
+// drawn goes in, where each label goes comes out. The chart and its tests use the same layout.
+
+// One point of one line: the value it shows and where it is drawn.
+struct LinePoint {
+    double value;
+    QPointF at;
+};
+
+// The label of one point, shared by every line that has the same value there.
+struct PointLabel {
+    int point;  // the index along the lines (the month)
+    double value;
+    std::vector<int> lines;  // the lines with this value at this point, in line order
+    QPointF at;              // where the point is drawn
+    QRectF rect;             // where the label goes, in the points' coordinates
+};
+
+// The size a label of this value takes on the chart.
+using LabelSize = std::function<QSizeF(double value)>;
+
+// The furthest a label's nearest edge may be from its point.
+constexpr qreal label_reach = 20;
+
+// lines[i][p] is point p of line i. A point outside `plot_area` gets no label. Each label goes
+// beside its point, within `label_reach`, inside the plot area and clear of every line, point
+// and other label; where no place nearby is clear, it takes the one that covers least.
+std::vector<PointLabel> lay_out_point_labels(const std::vector<std::vector<LinePoint>>& lines,
+                                             const QRectF& plot_area, const LabelSize& size_of);
+
+// Whether the segment from a to b touches the rectangle (its edges count).
+bool segment_meets_rect(const QPointF& a, const QPointF& b, const QRectF& rect);
+
+}  // namespace fixtally
