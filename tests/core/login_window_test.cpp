@@ -415,6 +415,9 @@ protected:
     void SetUp() override
     {
         LoginWindowTest::SetUp();
+        // The first window of a process loads the fonts, which on a busy machine can outlast
+        // the opening; one shown before (no store yet) leaves the opening well ahead.
+        delete new LoginWindow;
         platform::set_key_iterations(4 * platform::program_key_iterations);
         QFile::remove(folder.path() + QStringLiteral("date/test.sjk"));
         folder.write_ledger();  // at that cost too: the sign-in opens it

@@ -65,15 +65,17 @@ TEST_F(FileDialogTest, ListShowsChineseTextsInColumnsWideEnough)
     const auto cell = [&](const QString& name, int column) {
         for (int row = 0; row < shown->rowCount(list->rootIndex()); ++row)
             if (shown->index(row, 0, list->rootIndex()).data().toString() == name)
-                return shown->index(row, column, list->rootIndex()).data().toString();
-        return QStringLiteral("(no row %1)").arg(name);
+                return shown->index(row, column, list->rootIndex()).data().toString().toStdString();
+        return "(no row " + name.toStdString() + ")";
     };
-    EXPECT_EQ(cell(QStringLiteral("账册备份"), 2), QStringLiteral("文件夹"));
-    EXPECT_TRUE(cell(QStringLiteral("维修记录列表.xlsx"), 2).contains(QStringLiteral("电子表格")))
-        << cell(QStringLiteral("维修记录列表.xlsx"), 2).toStdString();
-    EXPECT_EQ(cell(QStringLiteral("维修记录列表.xlsx"), 1), chinese.formattedDataSize(5004));
-    EXPECT_EQ(cell(QStringLiteral("维修记录列表.xlsx"), 3),
-              chinese.toString(QFileInfo(workbook).lastModified(), QLocale::ShortFormat));
+    const QString folder_name = QStringLiteral("账册备份");
+    const QString workbook_name = QFileInfo(workbook).fileName();
+    EXPECT_EQ(cell(folder_name, 2), "文件夹");
+    EXPECT_NE(cell(workbook_name, 2).find("电子表格"), std::string::npos) << cell(workbook_name, 2);
+    EXPECT_EQ(cell(workbook_name, 1), chinese.formattedDataSize(5004).toStdString());
+    EXPECT_EQ(
+        cell(workbook_name, 3),
+        chinese.toString(QFileInfo(workbook).lastModified(), QLocale::ShortFormat).toStdString());
 
     const QHeaderView* header = list->header();
     const int icon = list->iconSize().width();
@@ -82,8 +84,8 @@ TEST_F(FileDialogTest, ListShowsChineseTextsInColumnsWideEnough)
         int widest = header->fontMetrics().horizontalAdvance(heading);
         for (int row = 0; row < shown->rowCount(list->rootIndex()); ++row) {
             const QString text = shown->index(row, column, list->rootIndex()).data().toString();
-            widest = std::max(widest, list->fontMetrics().horizontalAdvance(text) +
-                                          (column == 0 ? icon : 0));
+            widest = std::max(
+                widest, list->fontMetrics().horizontalAdvance(text) + (column == 0 ? icon : 0));
         }
         EXPECT_GE(header->sectionSize(column), widest) << heading.toStdString();
     }
