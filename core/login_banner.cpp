@@ -26,6 +26,8 @@ constexpr qint64 max_picture_bytes = 4 * 1024 * 1024;
 // The announcement is a few lines.
 constexpr qint64 max_announcement_bytes = 64 * 1024;
 const QString banner_path = QStringLiteral("/updater/downjpg/");
+// Well within any file system's name limit, with room for ".jpg".
+constexpr qsizetype max_banner_name_length = 64;
 
 // Short limits: the login window does not wait for them, but a later login window may start
 // another refresh, and the end of the program should not find one still running.
@@ -112,11 +114,12 @@ void fetch_banner(const BannerPlan& plan, const std::atomic_bool& stop, const Ba
 bool is_safe_banner_name(const QString& name)
 {
     // Checked on the worker thread: plain comparisons, no shared pattern object.
-    return !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-               u == u'_' || u == u'-';
-    });
+    return !name.isEmpty() && name.size() <= max_banner_name_length &&
+           std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+               const char16_t u = c.unicode();
+               return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+                      (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
+           });
 }
 
 BannerRefresh::BannerRefresh(QLabel* picture_box) : QObject(picture_box), picture_box_(picture_box)

@@ -43,7 +43,7 @@ private:
 // Starts the banner refresh of `picture_box` (see BannerRefresh) and returns at once.
 BannerRefresh* refresh_login_banner(QLabel* picture_box);
 
-// Banner picture names come from the network: only letters, digits, "_" and "-".
+// Banner picture names come from the network: 1 to 64 letters, digits, "_" and "-".
 bool is_safe_banner_name(const QString& name);
 
 }  // namespace fixtally

@@ -52,8 +52,11 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent), ui(new Ui::LoginWin
     connect(ui->登陆按钮, &QPushButton::clicked, this, &LoginWindow::login_button_clicked);
     connect(ui->登陆取消按钮, &QPushButton::clicked, this, &LoginWindow::cancel_button_clicked);
     connect(ui->记住密码选择框, &QCheckBox::clicked, this, &LoginWindow::remember_box_clicked);
-    connect(ui->密码编辑框, &QLineEdit::textEdited, this,
-            [this] { placeholder_untouched_ = false; });
+    connect(ui->用户名编辑框, &QLineEdit::textEdited, this, [this] { name_touched_ = true; });
+    connect(ui->密码编辑框, &QLineEdit::textEdited, this, [this] {
+        password_touched_ = true;
+        placeholder_untouched_ = false;
+    });
     for (QWidget* control : {static_cast<QWidget*>(ui->用户名编辑框),
                              static_cast<QWidget*>(ui->密码编辑框),
                              static_cast<QWidget*>(ui->记住密码选择框),
@@ -85,25 +88,28 @@ void LoginWindow::take_store()
         return;
     // The store's own failure to open is told at sign-in; a closed store holds no records.
     store_.open(program_folder + QStringLiteral("password.edb"), user_store_password());
-    if (ui->用户名编辑框->text().isEmpty() && ui->密码编辑框->text().isEmpty())
-        fill_remembered_user();
+    fill_remembered_user();
 }
 
 void LoginWindow::fill_remembered_user()
 {
     store_.first();
-    if (store_.search([](const UserStore& s) { return s.remember(); })) {
-        ui->记住密码选择框->setChecked(true);
-        ui->用户名编辑框->setText(store_.name());
+    const bool found = store_.search([](const UserStore& s) { return s.remember(); });
+    if (!remember_touched_)
+        ui->记住密码选择框->setChecked(found);
+    if (!found)
+        return;
+    // Checked now, while the mark stands: unticking the box clears the mark and its token,
+    // and the filled-in fields must still sign this user in.
+    remembered_name_ = store_.name();
+    placeholder_verified_ =
+        store_.token_matches(platform::read_registry_text(remember_token_value()));
+    if (!name_touched_)
+        ui->用户名编辑框->setText(remembered_name_);
+    // The placeholder stands for the remembered user alone, never behind another typed name.
+    if (!password_touched_ && ui->用户名编辑框->text() == remembered_name_) {
         ui->密码编辑框->setText(remembered_password_placeholder());
         placeholder_untouched_ = true;
-        // Checked now, while the mark stands: unticking the box clears the mark and its token,
-        // and the filled-in fields must still sign this user in.
-        remembered_name_ = store_.name();
-        placeholder_verified_ =
-            store_.token_matches(platform::read_registry_text(remember_token_value()));
-    } else {
-        ui->记住密码选择框->setChecked(false);
     }
 }
 
@@ -171,6 +177,7 @@ void LoginWindow::login_button_clicked()
 
 void LoginWindow::remember_box_clicked(bool ticked)
 {
+    remember_touched_ = true;
     take_store();
     if (!ticked) {
         clear_remember_marks();

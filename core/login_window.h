@@ -29,8 +29,10 @@ protected:
 private:
     void run_creation();
     // Opens the store (taking the one opened ahead at start-up) and fills in the remembered
-    // user, unless the user has begun typing; once per window.
+    // user; once per window.
     void take_store();
+    // Fills only the boxes the user has not touched: the store may become ready after the
+    // user has begun, and what the user did wins.
     void fill_remembered_user();
     // True when the record found for the typed name belongs with the password box: the typed
     // password, or the untouched placeholder of a remembered user backed by the stored token.
@@ -41,6 +43,9 @@ private:
 
     UserStore store_;  // the store under the alias "password" while the window lives
     bool store_taken_ = false;
+    bool name_touched_ = false;
+    bool password_touched_ = false;
+    bool remember_touched_ = false;
     bool placeholder_untouched_ = false;
     // The remembered user filled in at creation, and whether this machine's token matched it.
     QString remembered_name_;

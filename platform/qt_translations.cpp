@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace platform {
 
 bool install_qt_chinese_texts(QCoreApplication& app)
 {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // Owned by the application, so the texts stay for the whole run.
     auto* translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("qtbase_zh_CN"),

@@ -182,9 +182,10 @@ const RecordKind& repair_record_kind()
         .modify_failure_message = "更改维修记录数据失败",
         .modify_success_message = "更改维修记录数据成功！",
         .finish = AddFinish::refresh_message_empty,
+        // The phone goes with its contact, so the next job never takes the last customer's.
         // Emptying the quote recomputes the takings, which are emptied right after.
-        .emptied_after_add = {"维修项目编辑框", "维修联系人编辑框", "维修报价编辑框",
-                              "维修实收金额编辑框", "维修备注编辑框"},
+        .emptied_after_add = {"维修项目编辑框", "维修联系人编辑框", "维修联系电话编辑框",
+                              "维修报价编辑框", "维修实收金额编辑框", "维修备注编辑框"},
         .hooks =
             {
                 .created = repair_window_created,

@@ -147,6 +147,7 @@ TEST_F(BannerTest, CachedPictureWhenNothingUsableIsAnnounced)
         {"empty announcement", ""},
         {"no downfile key", "[down]\nURL=http://x.example/\n"},
         {"a name that would leave the folder", "[down]\ndownfile=../../config\n"},
+        {"a name of 5,000 letters", "[down]\ndownfile=" + std::string(5000, 'a') + "\n"},
     };
     folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("cached"));
     cache_picture(QStringLiteral("cached"), jpeg_of_width(32));
@@ -159,6 +160,26 @@ TEST_F(BannerTest, CachedPictureWhenNothingUsableIsAnnounced)
         EXPECT_EQ(read_setting(QStringLiteral("downjpg")), QStringLiteral("cached"));
     }
     EXPECT_EQ(picture_requests, 0);
+}
+
+TEST(BannerNames, OnlyShortPlainNamesAreSafe)
+{
+    const struct {
+        QString name;
+        bool safe;
+    } cases[] = {
+        {QStringLiteral("spring_2012-a"), true},
+        {QString(64, QLatin1Char('x')), true},
+        {QString(65, QLatin1Char('x')), false},
+        {QString(5000, QLatin1Char('x')), false},
+        {QString(), false},
+        {QStringLiteral("a.b"), false},
+        {QStringLiteral("a/b"), false},
+        {QStringLiteral("春天"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_safe_banner_name(c.name), c.safe) << c.name.left(20).toStdString()
+                                                       << " (" << c.name.size() << ")";
 }
 
 TEST_F(BannerTest, UnreachableOrUnsetHostsShowCachedPictureAndWriteNothing)

@@ -408,38 +408,66 @@ TEST_P(OpenedAheadTest, LoginWindowUsesTheFoldersStore)
     EXPECT_TRUE(login.isNull());
 }
 
+// The store opened ahead keyed well above the program's own cost, so that the opening surely
+// still runs while the user acts, however fast the machine.
+class SlowStoreTest : public LoginWindowTest {
+protected:
+    void SetUp() override
+    {
+        LoginWindowTest::SetUp();
+        // The first window of a process loads the fonts, which on a busy machine can outlast
+        // the opening; one shown before (no store yet) leaves the opening well ahead.
+        delete new LoginWindow;
+        platform::set_key_iterations(4 * platform::program_key_iterations);
+        QFile::remove(folder.path() + QStringLiteral("date/test.sjk"));
+        folder.write_ledger();  // at that cost too: the sign-in opens it
+    }
+    void TearDown() override
+    {
+        LoginWindowTest::TearDown();
+        platform::set_key_iterations(test_cost_);
+    }
+
+    // boss (pw1, group 1) and clerk (pw2, group 2), clerk remembered on this machine when asked;
+    // the store's opening is started as start-up starts it, and the login window shown.
+    QPointer<LoginWindow> start_while_store_opens(bool clerk_remembered)
+    {
+        const QStringList tokens = folder.write_users(
+            {{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
+             {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, clerk_remembered}});
+        if (clerk_remembered)
+            platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
+        open_user_store_ahead(folder.path() + QStringLiteral("password.edb"),
+                              QStringLiteral("gubfiro358649"));
+        QPointer<LoginWindow> login = start();
+        EXPECT_TRUE(login->ui->用户名编辑框->text().isEmpty()) << "the store was ready at once";
+        return login;
+    }
+
+    static bool store_taken() { return !user_store_opening_ahead(); }
+
+private:
+    const int test_cost_ = platform::key_iterations();
+};
+
 // A user who types before the store opened ahead is ready keeps what was typed (the remembered
 // user is not filled in over it) and signs in, also when pressing Enter before the store is
 // there: the sign-in waits for it.
-class TypedBeforeStoreTest : public LoginWindowTest, public ::testing::WithParamInterface<bool> {};
+class TypedBeforeStoreTest : public SlowStoreTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TypedBeforeStoreTest, TheTypedUserSignsIn)
 {
     const bool wait_before_enter = GetParam();
-    const QString store = folder.path() + QStringLiteral("password.edb");
-    // A key derivation well above the program's own, so that the opening surely still runs
-    // when the user types, however fast the machine.
-    const int test_cost = platform::key_iterations();
-    platform::set_key_iterations(4 * platform::program_key_iterations);
-    const auto restore = qScopeGuard([test_cost] { platform::set_key_iterations(test_cost); });
-    QFile::remove(folder.path() + QStringLiteral("date/test.sjk"));
-    folder.write_ledger();  // at that cost too: the sign-in opens it
-    const QStringList tokens =
-        folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
-                            {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
-    platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
-    open_user_store_ahead(store, QStringLiteral("gubfiro358649"));
-
-    QPointer<LoginWindow> login = start();
+    QPointer<LoginWindow> login = start_while_store_opens(true);
     ASSERT_FALSE(login.isNull());
-    EXPECT_TRUE(login->ui->用户名编辑框->text().isEmpty()) << "the store was ready at once";
     type_credentials(login, QStringLiteral("boss"), QStringLiteral("pw1"));
     if (wait_before_enter) {
-        ASSERT_TRUE(QTest::qWaitFor([] { return !user_store_opening_ahead(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor(store_taken, 60000));
         ASSERT_FALSE(login.isNull());
         EXPECT_EQ(login->ui->用户名编辑框->text(), QStringLiteral("boss"));
         EXPECT_EQ(login->ui->密码编辑框->text(), QStringLiteral("pw1"));
-        EXPECT_FALSE(login->ui->记住密码选择框->isChecked());
+        // The box was left alone: it shows that this machine remembers a user.
+        EXPECT_TRUE(login->ui->记住密码选择框->isChecked());
     }
     QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
     flush_deletes();
@@ -447,6 +475,70 @@ TEST_P(TypedBeforeStoreTest, TheTypedUserSignsIn)
     EXPECT_EQ(current_user_name, QStringLiteral("boss"));
     EXPECT_TRUE(login.isNull());
 }
+
+// What the user did before the store was ready wins; the store's remembered user fills only the
+// boxes left alone.
+struct ActedCase {
+    const char* label;
+    bool clerk_remembered;
+    bool tick_first;  // the remember box clicked before anything is typed
+    QString typed_name;
+    QString typed_password;  // empty: the password box is left alone
+    // Once the store is ready:
+    QString password_shown;  // remembered_password_placeholder() or the typed text
+    bool ticked;
+    // After Enter:
+    QString signed_in;  // empty: refused
+    QStringList remembered;
+};
+
+class ActedBeforeStoreTest : public SlowStoreTest,
+                             public ::testing::WithParamInterface<ActedCase> {};
+
+TEST_P(ActedBeforeStoreTest, TheStoreFillsOnlyUntouchedBoxes)
+{
+    const ActedCase& c = GetParam();
+    QPointer<LoginWindow> login = start_while_store_opens(c.clerk_remembered);
+    ASSERT_FALSE(login.isNull());
+    if (c.tick_first)
+        QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);
+    QTest::keyClicks(login->ui->用户名编辑框, c.typed_name);
+    QTest::keyClicks(login->ui->密码编辑框, c.typed_password);
+    ASSERT_TRUE(QTest::qWaitFor(store_taken, 60000));
+    ASSERT_FALSE(login.isNull());
+    EXPECT_EQ(login->ui->用户名编辑框->text(), c.typed_name);
+    EXPECT_EQ(login->ui->密码编辑框->text(), c.password_shown);
+    EXPECT_EQ(login->ui->记住密码选择框->isChecked(), c.ticked);
+
+    QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
+    flush_deletes();
+    if (c.signed_in.isEmpty()) {
+        ASSERT_EQ(folder.script.shown_messages.size(), 1u);
+        EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
+        EXPECT_FALSE(login.isNull());
+    } else {
+        EXPECT_TRUE(folder.script.shown_messages.empty());
+        EXPECT_EQ(current_user_name, c.signed_in);
+        EXPECT_TRUE(login.isNull());
+    }
+    EXPECT_EQ(remembered_names(), c.remembered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ActedBeforeStoreTest,
+    ::testing::Values(
+        ActedCase{"tick_then_type_with_nobody_remembered", false, true, QStringLiteral("boss"),
+                  QStringLiteral("pw1"), QStringLiteral("pw1"), true, QStringLiteral("boss"),
+                  {QStringLiteral("boss")}},
+        ActedCase{"remembered_user_types_name_and_password", true, false, QStringLiteral("clerk"),
+                  QStringLiteral("pw2"), QStringLiteral("pw2"), true, QStringLiteral("clerk"),
+                  {QStringLiteral("clerk")}},
+        ActedCase{"remembered_user_types_the_name_alone", true, false, QStringLiteral("clerk"),
+                  QString(), remembered_password_placeholder(), true, QStringLiteral("clerk"),
+                  {QStringLiteral("clerk")}},
+        ActedCase{"another_name_gets_no_placeholder", true, false, QStringLiteral("boss"),
+                  QString(), QString(), true, QString(), {QStringLiteral("clerk")}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(Moments, TypedBeforeStoreTest, ::testing::Bool(), [](const auto& info) {
     return info.param ? "EnterAfterTheStoreIsReady" : "EnterAtOnce";

@@ -183,13 +183,12 @@ TEST_F(RepairWindowTest, AddStoresTheJobAndPreparesTheNext)
         click(w, "维修添加按钮");
 
         EXPECT_EQ(shown_texts(), QStringList({"添加成功维修记录！"}));
-        for (const char* emptied : {"维修项目编辑框", "维修联系人编辑框", "维修报价编辑框",
-                                    "维修实收金额编辑框", "维修备注编辑框"})
+        for (const char* emptied : {"维修项目编辑框", "维修联系人编辑框", "维修联系电话编辑框",
+                                    "维修报价编辑框", "维修实收金额编辑框", "维修备注编辑框"})
             EXPECT_EQ(text(w, emptied), "") << emptied;
         EXPECT_EQ(text(w, "规格型号编辑框"), "P30");
         EXPECT_EQ(text(w, "维修数量编辑框"), "1");
         EXPECT_EQ(text(w, "维修成本编辑框"), "45.5");
-        EXPECT_EQ(text(w, "维修联系电话编辑框"), "13912345678");
         EXPECT_EQ(text(w, "维修单号编辑框"), "2011050310001");
         still_open = w->isVisible();
     });
@@ -203,6 +202,26 @@ TEST_F(RepairWindowTest, AddStoresTheJobAndPreparesTheNext)
                                         "店长"}));
     EXPECT_EQ(summary_line_text(),
               "2011年5月维修成本金额：45.5元   |   维修利润金额：74.5元   |   维修记录：共1条记录");
+}
+
+TEST_F(RepairWindowTest, NextJobDoesNotTakeTheLastCustomersPhone)
+{
+    ASSERT_NO_FATAL_FAILURE(open_repairs());
+    open_for_add([&](QDialog* w) {
+        fill_job(w);
+        type(w, "维修联系人编辑框", "李四");
+        type(w, "维修联系电话编辑框", "13912345678");
+        click(w, "维修添加按钮");
+        // The next customer leaves no number.
+        pick(w, "维修项目选择列表框", "刷机");
+        type(w, "维修报价编辑框", "60");
+        type(w, "维修联系人编辑框", "王五");
+        click(w, "维修添加按钮");
+        click(w, "维修取消按钮");
+    });
+    EXPECT_EQ(ledger_rows("维修记录表", {"维修单号", "联系人", "联系电话"}),
+              QStringList({"2011050310000|李四|13912345678", "2011050310001|王五|"}));
+    ASSERT_EQ(list_row_count(), 2);
 }
 
 TEST_F(RepairWindowTest, EmptyCostIsStoredAsZero)
