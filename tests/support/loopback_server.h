@@ -87,10 +87,12 @@ inline void send_body(httplib::Response& response, const StreamedBody& body)
 }
 
 // A body without a Content-Length that goes on until the client goes away or the test sets
-// `stop`; `sent` counts the bytes handed to the connection. Lives as long as the server.
+// `stop`; `sent` counts the bytes handed to the connection. `limit` is only a bound, so that a
+// client that goes wrong still ends (and never fills the disk). Lives as long as the server.
 struct EndlessBody {
     std::atomic<std::size_t> sent{0};
     std::atomic_bool stop{false};
+    std::size_t limit = std::size_t(256) * 1024 * 1024;
 };
 
 inline void send_endless_body(httplib::Response& response, EndlessBody& body,
@@ -98,7 +100,7 @@ inline void send_endless_body(httplib::Response& response, EndlessBody& body,
 {
     response.set_chunked_content_provider(
         "application/octet-stream", [&body, block](std::size_t, httplib::DataSink& sink) {
-            if (body.stop) {
+            if (body.stop || body.sent >= body.limit) {
                 sink.done();
                 return true;
             }
