@@ -30,8 +30,9 @@ QString current_ledger_path();
 QString typed_ledger_name(const QString& typed);
 
 // Removes what our own file steps left in the ledger and backup folders when they were cut
-// off (a compaction or a new ledger that died): run as a file operation starts. Only working
-// files of our own name form that no run still writes are touched (platform/work_file.h).
+// off (a compaction or a new ledger that died, a copy on a file system without unnamed files):
+// run as a file operation starts. Only working files of our own name form that no run still
+// writes are touched (platform/work_file.h).
 void remove_stale_work_files();
 
 // The moment as file names carry it: 2012年4月5日9时0分7秒, 2012年4月5日 at midnight.

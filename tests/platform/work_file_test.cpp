@@ -153,6 +153,10 @@ TEST_F(WorkFileTest, CleanupRemovesOnlyAbandonedFilesOfOurExactForm)
     ASSERT_TRUE(QFile::link(path(QStringLiteral("ledger.sjk")),
                             path(our_name + QStringLiteral("-journal"))));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".fixtally-work-fedcba9876543210")));
+    // A pipe of our form, with a journal beside it: opening it must not hang the cleanup.
+    const QString pipe_name = QStringLiteral(".fixtally-work-00000000000000cc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(pipe_name)).constData(), 0600), 0);
+    write(path(pipe_name + QStringLiteral("-journal")), "beside a pipe");
     // What killed runs of ours left: a working file with its journal, and a journal alone.
     const QString abandoned = QStringLiteral(".fixtally-work-00000000000000aa");
     write(path(abandoned), "killed");
