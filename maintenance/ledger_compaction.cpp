@@ -2,12 +2,11 @@
 
 #include "maintenance/ledger_file_steps.h"
 #include "platform/database.h"
-#include "platform/private_file.h"
 #include "platform/sqlcipher_file.h"
+#include "platform/work_file.h"
 
 #include <sqlite3.h>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cerrno>
 
 namespace fixtally {
@@ -41,20 +40,6 @@ CompactionResult export_into(const QString& path, const QString& scratch, const 
     return no_space ? compaction_out_of_space : compaction_file_step_failed;
 }
 
-// Compacts `path`, which holds `rows`, through the working file `scratch` and puts it in place.
-CompactionResult compact_into(const QString& path, const QString& scratch, const QString& password,
-                              const std::vector<qint64>& rows)
-{
-    if (const CompactionResult exported = export_into(path, scratch, password);
-        exported != compaction_done)
-        return exported;
-    if (ledger_row_counts(scratch, password) != rows)
-        return compaction_file_step_failed;
-    if (!platform::rename_file(scratch, path, platform::RenameTarget::replace))
-        return compaction_file_step_failed;
-    return compaction_done;
-}
-
 }  // namespace
 
 CompactionResult compact_ledger_file(const QString& path, const QString& password)
@@ -62,19 +47,19 @@ CompactionResult compact_ledger_file(const QString& path, const QString& passwor
     const std::optional<std::vector<qint64>> rows = ledger_row_counts(path, password);
     if (!rows)
         return compaction_format_error;
-    const QFileInfo file(path);
-    // Beside the ledger, so that the rename over it is one step on one file system.
-    QTemporaryFile scratch(file.absolutePath() + QStringLiteral("/.") + file.fileName() +
-                           QStringLiteral(".XXXXXX.tmp"));
-    if (!scratch.open())
+    // Beside the ledger, so that the rename over it is one step on one file system. The
+    // database opens its files by path: the working file is named.
+    platform::WorkFile scratch(QFileInfo(path).absolutePath());
+    const QString scratch_path = scratch.named_path();
+    if (scratch_path.isEmpty())
         return compaction_engine_unavailable;
-    scratch.close();  // the database fills the empty file
-    const CompactionResult result = compact_into(path, scratch.fileName(), password, *rows);
-    if (result == compaction_done)
-        scratch.setAutoRemove(false);
-    else
-        QFile::remove(scratch.fileName() + QStringLiteral("-journal"));
-    return result;
+    if (const CompactionResult exported = export_into(path, scratch_path, password);
+        exported != compaction_done)
+        return exported;
+    if (ledger_row_counts(scratch_path, password) != *rows ||
+        !scratch.put_in_place(path, platform::RenameTarget::replace))
+        return compaction_file_step_failed;
+    return compaction_done;
 }
 
 }  // namespace fixtally

@@ -8,15 +8,11 @@
 #include "platform/conversions.h"
 #include "platform/database.h"
 #include "platform/message_box.h"
-#include "platform/private_file.h"
+#include "platform/work_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryFile>
 
 namespace fixtally {
 
@@ -25,17 +21,7 @@ namespace {
 constexpr qint64 copy_block_size = 1 << 20;
 const QString ledger_suffix = QStringLiteral(".sjk");
 
-// Makes a rename in `folder` survive a power cut as well.
-void sync_folder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-bool write_all(QFile& in, QTemporaryFile& out)
+bool write_all(QFile& in, QFile& out)
 {
     for (;;) {
         const QByteArray block = in.read(copy_block_size);
@@ -47,21 +33,6 @@ bool write_all(QFile& in, QTemporaryFile& out)
             return false;
     }
 }
-
-bool put_in_place(const QString& scratch, const QString& target, CopyTarget mode)
-{
-    return platform::rename_file(scratch, target,
-                                 mode == CopyTarget::new_file ? platform::RenameTarget::must_be_new
-                                                              : platform::RenameTarget::replace);
-}
-
-// The working files that our own file steps leave beside a ledger when they are cut off: the
-// hidden copy of copy_ledger_file(), the compaction's working file, the new-ledger file of the
-// database layer, and the journals of the two database files. Named after a ledger, a random
-// part of six letters or digits, and our own suffix.
-const QRegularExpression work_file_name(
-    QStringLiteral("^\\.?.+\\.sjk\\.[A-Z0-9]{6}\\.(part|tmp)(-journal)?$"),
-    QRegularExpression::CaseInsensitiveOption);
 
 }  // namespace
 
@@ -111,15 +82,8 @@ QString typed_ledger_name(const QString& typed)
 
 void remove_stale_work_files()
 {
-    for (const QString& folder : {ledger_folder(), backup_folder()}) {
-        const QDir dir(folder);
-        const QStringList names =
-            dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QString& name : names) {
-            if (work_file_name.match(name).hasMatch())
-                QFile::remove(dir.filePath(name));
-        }
-    }
+    for (const QString& folder : {ledger_folder(), backup_folder()})
+        platform::remove_stale_work_files(folder);
 }
 
 QString file_name_time_text()
@@ -149,21 +113,19 @@ bool copy_ledger_file(const QString& source, const QString& target, CopyTarget m
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    const QFileInfo target_info(target);
-    // A dot name without ".sjk" at its end: no file box ever lists a half-made copy.
-    QTemporaryFile scratch(target_info.absolutePath() + QStringLiteral("/.") +
-                           target_info.fileName() + QStringLiteral(".XXXXXX.part"));
-    if (!scratch.open())
+    const QString folder = QFileInfo(target).absolutePath();
+    // An export folder is swept too: a run killed there on a file system without unnamed
+    // files left its working file behind.
+    platform::remove_stale_work_files(folder);
+    platform::WorkFile copy(folder);
+    QFile out;
+    if (!copy.is_open() ||
+        !out.open(copy.handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
+        !write_all(in, out) || !out.flush() || out.size() != in.size())
         return false;
-    if (!write_all(in, scratch) || !scratch.flush() || ::fsync(scratch.handle()) != 0 ||
-        scratch.size() != in.size())
-        return false;
-    scratch.close();
-    if (!put_in_place(scratch.fileName(), target, mode))
-        return false;
-    scratch.setAutoRemove(false);
-    sync_folder(target_info.absolutePath());
-    return true;
+    return copy.put_in_place(target, mode == CopyTarget::new_file
+                                         ? platform::RenameTarget::must_be_new
+                                         : platform::RenameTarget::replace);
 }
 
 std::optional<std::vector<qint64>> ledger_row_counts(const QString& path, const QString& password)

@@ -30,8 +30,9 @@ QString current_ledger_path();
 QString typed_ledger_name(const QString& typed);
 
 // Removes what our own file steps left in the ledger and backup folders when they were cut
-// off (a killed copy, a compaction that died): run as a file operation starts. Only our own
-// working file names are touched, never a ledger or its journal.
+// off (a compaction or a new ledger that died, a copy on a file system without unnamed files):
+// run as a file operation starts. Only working files of our own name form that no run still
+// writes are touched (platform/work_file.h).
 void remove_stale_work_files();
 
 // The moment as file names carry it: 2012年4月5日9时0分7秒, 2012年4月5日 at midnight.
@@ -40,9 +41,10 @@ QString imported_ledger_name();                   // time text + "_导入帐册.
 QString exported_ledger_name();                   // time text + "_导出帐册.sjk"
 QString backup_file_name(const QString& ledger);  // time text + "_备份" + ledger
 
-// Copies `source` to `target` through a temporary file beside `target`: every block written
-// is checked, the copy is flushed to disk and only then renamed into place, so `target` is
-// either untouched or the complete copy. A new_file target is never put over an existing file.
+// Copies `source` to `target` through a working file beside `target`, unnamed where the file
+// system allows: every block written is checked, the copy is flushed to disk and only then
+// named, so `target` is either untouched or the complete copy, and a killed copy leaves nothing.
+// A new_file target is never put over an existing file. The rename is durable once it returns.
 enum class CopyTarget { new_file, replace };
 bool copy_ledger_file(const QString& source, const QString& target, CopyTarget mode);
 

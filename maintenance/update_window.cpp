@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "platform/modal.h"
 #include "platform/network.h"
+#include "platform/private_file.h"
 #include "platform/process.h"
 #include "platform/signature.h"
 #include "ui_update_window.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 
 #ifndef FIXTALLY_UPDATE_PUBLIC_KEY
 #define FIXTALLY_UPDATE_PUBLIC_KEY ""
@@ -33,8 +35,8 @@ const QString package_path = QStringLiteral("/updater/gavrent/kelvorath.rar");
 constexpr qint64 max_signature_bytes = 1024;
 constexpr qint64 megabyte = 1024 * 1024;
 constexpr qint64 default_max_package_megabytes = 512;
-// Larger settings are taken for typing errors; the default is safer than no cap.
-constexpr qint64 largest_max_package_megabytes = qint64(1) << 40;
+// No package comes near it; a larger setting would let a host fill the disk.
+constexpr qint64 largest_max_package_megabytes = 4096;
 
 // A transfer that was broken off or stopped can go on from what it wrote; one that never
 // reached the host left the file as it was. Every other failure removes the partial file.
@@ -50,11 +52,10 @@ QString kilobytes(qint64 bytes)
     return platform::number_to_text(qRound64(double(bytes) / 1024.0 * 100.0) / 100.0);
 }
 
+// One rename: an earlier package under the target's name stays until the new one replaces it.
 bool move_into_place(const QString& partial, const QString& target)
 {
-    QFile::remove(target);
-    if (!QFile::rename(partial, target) &&
-        !(QFile::copy(partial, target) && QFile::remove(partial)))
+    if (!platform::rename_file(partial, target, platform::RenameTarget::replace))
         return false;
     QFile file(target);
     return file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
@@ -76,12 +77,18 @@ QString update_target_file()
 
 qint64 update_max_package_bytes()
 {
-    bool ok = false;
-    const qint64 megabytes =
-        read_setting(QStringLiteral("UpdateMaxSize")).trimmed().toLongLong(&ok);
-    return ok && megabytes > 0 && megabytes <= largest_max_package_megabytes
-               ? megabytes * megabyte
-               : default_max_package_megabytes * megabyte;
+    static const QRegularExpression whole_number(QStringLiteral("^[0-9]+$"));
+    const QString setting = read_setting(QStringLiteral("UpdateMaxSize")).trimmed();
+    if (!whole_number.match(setting).hasMatch())
+        return default_max_package_megabytes * megabyte;
+    bool fits = false;
+    const qint64 megabytes = setting.toLongLong(&fits);
+    if (fits && megabytes == 0)
+        return default_max_package_megabytes * megabyte;
+    // Digits beyond a 64-bit number are a larger value too.
+    return (fits ? std::min(megabytes, largest_max_package_megabytes)
+                 : largest_max_package_megabytes) *
+           megabyte;
 }
 
 QString download_failure_text(platform::DownloadResult result)

@@ -52,8 +52,8 @@ private:
 // program folder (the version keeps its digits and dots only).
 QString update_package_url();
 QString update_target_file();
-// The largest package the download accepts: the setting "UpdateMaxSize" in megabytes, 512 when
-// it is missing or not a sensible number.
+// The largest package the download accepts: the setting "UpdateMaxSize" in megabytes, at most
+// 4096 (a larger number takes that bound); 512 when it is missing, 0 or not a whole number.
 qint64 update_max_package_bytes();
 // The message for a download's result; empty when it completed or was stopped by 取消.
 QString download_failure_text(platform::DownloadResult result);

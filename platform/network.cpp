@@ -1,9 +1,11 @@
 #include "platform/network.h"
 
+#include "platform/private_file.h"
 #include "platform/shared_library.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/ip.h>
 #include <netinet/ip_icmp.h>
@@ -13,15 +15,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
+#include <cerrno>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
 constexpr long block_size = 10240;
+constexpr const char* curl_library_name = "libcurl.so.4";
 
 // libcurl, with its TLS, Kerberos and LDAP libraries, is loaded on the first transfer: only the
 // banner and the update use it, and those run on workers after the login window shows.
@@ -48,7 +52,7 @@ bool fill_curl_library(const SharedLibrary& library, CurlLibrary& curl)
 // The loaded library, initialised once; null when it cannot be loaded (no transfer can start).
 const CurlLibrary* curl_library()
 {
-    return load_functions<CurlLibrary>("libcurl.so.4", fill_curl_library);
+    return load_functions<CurlLibrary>(curl_library_name, fill_curl_library);
 }
 
 // One easy handle, cleaned up when it goes out of scope.
@@ -243,15 +247,59 @@ QByteArray http_get(const QString& url, const FetchLimits& limits)
 
 namespace {
 
+// The download leaves at least this much free on its disk: the system and the ledgers need
+// room to write as well, and a host that streams without end must not fill the disk.
+constexpr qint64 reserved_free_bytes = qint64(256) * 1024 * 1024;
+
 struct Transfer {
     const DownloadRequest* request = nullptr;
     Curl* curl = nullptr;
-    QFile file;
+    QString path;
+    int fd = -1;
     qint64 position = 0;
     qint64 total = 0;
     bool started = false;
     DownloadResult refusal = DownloadResult::complete;
+
+    ~Transfer()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Whether `more` bytes still leave the reserve free; a disk that cannot be asked is tried.
+    bool leaves_reserve(qint64 more) const
+    {
+        const qint64 free = free_bytes(QFileInfo(path).absolutePath());
+        return free < 0 || free - more >= reserved_free_bytes;
+    }
+    // Ends the transfer with `result`: false, which is also the 0 bytes taken that tells curl.
+    bool refuse(DownloadResult result)
+    {
+        refusal = result;
+        return false;
+    }
 };
+
+// Writes all of `bytes`; false with errno set when the file refused some.
+bool write_fully(int fd, const char* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+DownloadResult write_failure(int error)
+{
+    return error == ENOSPC || error == EDQUOT ? DownloadResult::no_space
+                                               : DownloadResult::write_error;
+}
 
 // The status is known before the first byte of the body: an error page or a whole file where
 // a range was asked for ends the transfer before anything is written.
@@ -260,37 +308,25 @@ bool begin_body(Transfer& transfer)
     const long status = transfer.curl->status();
     const bool resuming = transfer.request->offset > 0;
     // 416: nothing lies past the offset, so the file we have is whole or not this package's.
-    if (resuming && status == 416) {
-        transfer.refusal = DownloadResult::restart_needed;
-        return false;
-    }
-    if (status / 100 != 2) {
-        transfer.refusal = DownloadResult::http_error;
-        return false;
-    }
-    if (resuming && status != 206) {
-        transfer.refusal = DownloadResult::restart_needed;
-        return false;
-    }
+    if (resuming && status == 416)
+        return transfer.refuse(DownloadResult::restart_needed);
+    if (status / 100 != 2)
+        return transfer.refuse(DownloadResult::http_error);
+    if (resuming && status != 206)
+        return transfer.refuse(DownloadResult::restart_needed);
     curl_off_t length = -1;
     transfer.curl->get(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     transfer.total = length > 0 ? qint64(length) : 0;
-    if (transfer.total > transfer.request->max_bytes - transfer.request->offset) {
-        transfer.refusal = DownloadResult::too_large;
-        return false;
-    }
-    // The folder's free space, before the file is touched (a fresh start would clear it).
-    const QStorageInfo disk(QFileInfo(transfer.file.fileName()).absolutePath());
-    if (disk.isValid() && transfer.total > disk.bytesAvailable()) {
-        transfer.refusal = DownloadResult::no_space;
-        return false;
-    }
-    const QIODevice::OpenMode mode = resuming ? QIODevice::WriteOnly | QIODevice::Append
-                                              : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!transfer.file.open(mode)) {
-        transfer.refusal = DownloadResult::write_error;
-        return false;
-    }
+    if (transfer.total > transfer.request->max_bytes - transfer.request->offset)
+        return transfer.refuse(DownloadResult::too_large);
+    // Before the file is touched (a fresh start would clear it).
+    if (!transfer.leaves_reserve(transfer.total))
+        return transfer.refuse(DownloadResult::no_space);
+    const int mode = resuming ? O_APPEND : O_TRUNC;
+    transfer.fd = ::open(QFile::encodeName(transfer.path).constData(),
+                         O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | mode, 0666);
+    if (transfer.fd < 0)
+        return transfer.refuse(write_failure(errno));
     transfer.started = true;
     return true;
 }
@@ -299,21 +335,18 @@ size_t write_block(char* data, size_t size, size_t count, void* target)
 {
     auto& transfer = *static_cast<Transfer*>(target);
     const size_t bytes = size * count;
-    if (stop_set(transfer.request->stop)) {
-        transfer.refusal = DownloadResult::stopped;
-        return 0;
-    }
+    if (stop_set(transfer.request->stop))
+        return transfer.refuse(DownloadResult::stopped);
     if (!transfer.started && !begin_body(transfer))
         return 0;
-    // Without a declared length (or with a false one) the cap holds block by block.
-    if (transfer.position + qint64(bytes) > transfer.request->max_bytes) {
-        transfer.refusal = DownloadResult::too_large;
-        return 0;
-    }
-    if (transfer.file.write(data, qint64(bytes)) != qint64(bytes) || !transfer.file.flush()) {
-        transfer.refusal = DownloadResult::write_error;
-        return 0;
-    }
+    // Without a declared length (or with a false one) the cap and the reserve hold block by
+    // block.
+    if (transfer.position + qint64(bytes) > transfer.request->max_bytes)
+        return transfer.refuse(DownloadResult::too_large);
+    if (!transfer.leaves_reserve(qint64(bytes)))
+        return transfer.refuse(DownloadResult::no_space);
+    if (!write_fully(transfer.fd, data, bytes))
+        return transfer.refuse(write_failure(errno));
     transfer.position += qint64(bytes);
     if (transfer.request->progress)
         transfer.request->progress(transfer.total, transfer.position);
@@ -325,12 +358,16 @@ size_t write_block(char* data, size_t size, size_t count, void* target)
 DownloadResult download_to_file(const DownloadRequest& request, const QString& file_path)
 {
     Curl curl(request.url);
-    if (!curl.handle)
+    if (!curl.handle) {
+        const std::string reason = shared_library_failure(curl_library_name);
+        qWarning("A download cannot start: %s",
+                 reason.empty() ? "libcurl gives no transfer handle" : reason.c_str());
         return DownloadResult::no_session;
+    }
     Transfer transfer;
     transfer.request = &request;
     transfer.curl = &curl;
-    transfer.file.setFileName(file_path);
+    transfer.path = file_path;
     transfer.position = request.offset;
     const QByteArray range = QByteArray::number(request.offset) + '-';
     if (request.offset > 0)
@@ -351,6 +388,9 @@ DownloadResult download_to_file(const DownloadRequest& request, const QString& f
     // An empty body still gives the (emptied) file of a fresh start.
     if (!transfer.started && !begin_body(transfer))
         return transfer.refusal;
+    // A network share may refuse the last blocks only when the file is closed.
+    if (::close(std::exchange(transfer.fd, -1)) != 0)
+        return write_failure(errno);
     return DownloadResult::complete;
 }
 

@@ -52,13 +52,15 @@ enum class DownloadResult {
     read_error,      // the transfer broke off
     write_error,     // the local file refused a block
     too_large,       // the answer would make the file larger than max_bytes
-    no_space,        // the answer's length does not fit on the file's disk
+    no_space,        // the disk would keep less than its reserve, or refused a block as full
 };
 
 // Downloads into `file_path`: with offset 0 the file is created empty (an old one is
 // cleared); with an offset it is appended to. Blocks of at most 10,240 bytes. Before the first
 // byte is written the answer's status, its declared length against max_bytes and the free space
-// of the file's disk are checked; nothing is written when one fails.
+// of the file's disk are checked; nothing is written when one fails. Each block is checked
+// again against max_bytes and the free space: the disk keeps at least 256 MB (free_bytes()),
+// whatever the host sends.
 DownloadResult download_to_file(const DownloadRequest& request, const QString& file_path);
 
 }  // namespace platform

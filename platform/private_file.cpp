@@ -1,13 +1,16 @@
 #include "platform/private_file.h"
 
+#include "platform/work_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -15,19 +18,47 @@ namespace {
 
 int system_rename(const char* from, const char* to, unsigned int flags)
 {
-    if (flags == 0)
-        return ::rename(from, to);
-    const int rc = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
-    if (rc == 0 || (errno != EINVAL && errno != ENOSYS))
-        return rc;
-    // A file system without RENAME_NOREPLACE: a hard link refuses an existing name as well.
-    if (::link(from, to) != 0)
+    return flags == 0 ? ::rename(from, to) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+
+int system_sync_folder(const char* folder)
+{
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return -1;
-    ::unlink(from);
-    return 0;
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return rc;
+}
+
+qint64 system_free_bytes(const QString& folder)
+{
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return -1;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
 }
 
 RenameCall rename_call = system_rename;
+UnlinkCall unlink_call = ::unlink;
+FolderSyncCall folder_sync_call = system_sync_folder;
+FreeBytesCall free_bytes_call = system_free_bytes;
+
+// A file system without RENAME_NOREPLACE: a hard link refuses an existing name as well. When
+// the old name cannot be dropped the new one is taken back, so that nothing changed.
+bool link_then_unlink(const char* from, const char* to)
+{
+    if (::link(from, to) != 0)
+        return false;
+    if (unlink_call(from) == 0)
+        return true;
+    const int error = errno;
+    ::unlink(to);
+    errno = error;
+    return false;
+}
 
 // The process's umask without changing it (umask(2) can only be read by setting it).
 mode_t current_umask()
@@ -61,31 +92,53 @@ bool create_owner_only_file(const QString& path)
 bool replace_file(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target(path);
-    QTemporaryFile scratch(target.absolutePath() + u'/' + target.fileName() +
-                           QStringLiteral(".XXXXXX"));
-    if (!scratch.open() || scratch.write(bytes) != bytes.size() || !scratch.flush())
+    WorkFile scratch(target.absolutePath());
+    QFile out;
+    if (!scratch.is_open() ||
+        !out.open(scratch.handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
+        out.write(bytes) != bytes.size() || !out.flush())
         return false;
-    scratch.close();
     // rename() replaces the name itself: a link there is dropped, its target left untouched.
-    if (!rename_file(scratch.fileName(), target.absoluteFilePath(), RenameTarget::replace))
-        return false;
-    scratch.setAutoRemove(false);
-    return true;
+    return scratch.put_in_place(target.absoluteFilePath(), RenameTarget::replace);
 }
 
 bool rename_file(const QString& from, const QString& to, RenameTarget target)
 {
     if (from.isEmpty() || to.isEmpty())
         return false;
-    return rename_call(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(),
-                       target == RenameTarget::must_be_new ? RENAME_NOREPLACE : 0) == 0;
+    const QByteArray old_name = QFile::encodeName(from);
+    const QByteArray new_name = QFile::encodeName(to);
+    const unsigned int flags = target == RenameTarget::must_be_new ? RENAME_NOREPLACE : 0;
+    bool renamed = rename_call(old_name.constData(), new_name.constData(), flags) == 0;
+    if (!renamed && flags != 0 && (errno == EINVAL || errno == ENOSYS))
+        renamed = link_then_unlink(old_name.constData(), new_name.constData());
+    return renamed &&
+           folder_sync_call(QFile::encodeName(QFileInfo(to).absolutePath()).constData()) == 0;
 }
 
 RenameCall set_rename_call(RenameCall call)
 {
-    const RenameCall previous = rename_call;
-    rename_call = call ? call : system_rename;
-    return previous;
+    return std::exchange(rename_call, call ? call : system_rename);
+}
+
+UnlinkCall set_unlink_call(UnlinkCall call)
+{
+    return std::exchange(unlink_call, call ? call : ::unlink);
+}
+
+FolderSyncCall set_folder_sync_call(FolderSyncCall call)
+{
+    return std::exchange(folder_sync_call, call ? call : system_sync_folder);
+}
+
+qint64 free_bytes(const QString& folder)
+{
+    return free_bytes_call(folder);
+}
+
+FreeBytesCall set_free_bytes_call(FreeBytesCall call)
+{
+    return std::exchange(free_bytes_call, call ? call : system_free_bytes);
 }
 
 bool give_new_file_mode(const QString& path)

@@ -8,9 +8,9 @@ namespace platform {
 // it could not be made.
 bool create_owner_only_file(const QString& path);
 
-// Replaces `path` by a new file holding `bytes`: written under a temporary name in the same
-// folder and renamed over it, so a reader never sees half a file and a symbolic link at `path`
-// is replaced, not followed.
+// Replaces `path` by a new file holding `bytes`: written as a working file in the same folder
+// (platform/work_file.h), flushed and renamed over it, so a reader never sees half a file and a
+// symbolic link at `path` is replaced, not followed.
 bool replace_file(const QString& path, const QByteArray& bytes);
 
 // Whether a rename may put its file over one that is already there.
@@ -18,13 +18,30 @@ enum class RenameTarget { replace, must_be_new };
 
 // Gives the finished file `from` its final name `to` in one step of the file system, never by
 // copying: either `to` is the complete file afterwards or nothing changed. With must_be_new an
-// existing `to` is left alone and the rename fails. False on any failure (errno says why).
+// existing `to` is left alone and the rename fails. The folder of `to` is synced afterwards, so
+// a rename reported done survives a power cut. False on any failure (errno says why), also when
+// the folder could not be synced.
 bool rename_file(const QString& from, const QString& to, RenameTarget target);
 
-// The system call behind rename_file(): rename(2) semantics with renameat2(2) flags. A test
-// puts in one that fails the way a disk can; returns the one it replaced.
+// The system calls behind rename_file(), each replaceable by a test that fails the way a disk
+// can; each setter returns the call it replaced (null puts the system's back).
+// rename(2) semantics with renameat2(2) flags:
 using RenameCall = int (*)(const char* from, const char* to, unsigned int flags);
 RenameCall set_rename_call(RenameCall call);
+// unlink(2) of the old name, where a file system without RENAME_NOREPLACE makes the rename a
+// hard link and an unlink:
+using UnlinkCall = int (*)(const char* path);
+UnlinkCall set_unlink_call(UnlinkCall call);
+// open(2) and fsync(2) of a folder:
+using FolderSyncCall = int (*)(const char* folder);
+FolderSyncCall set_folder_sync_call(FolderSyncCall call);
+
+// The bytes an unprivileged process may still write on the file system of `folder`; -1 when it
+// cannot be told.
+qint64 free_bytes(const QString& folder);
+// A test puts in a disk of its own; returns the call it replaced (null puts statvfs(2) back).
+using FreeBytesCall = qint64 (*)(const QString& folder);
+FreeBytesCall set_free_bytes_call(FreeBytesCall call);
 
 // Gives the regular file at `path` the permissions of a normal new file (0666 less the umask),
 // for files made to be passed on, such as exported workbooks; a symbolic link is not followed.

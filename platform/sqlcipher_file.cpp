@@ -1,12 +1,11 @@
 #include "platform/sqlcipher_file.h"
 
-#include "platform/private_file.h"
+#include "platform/work_file.h"
 
 #include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <atomic>
 
 namespace platform {
@@ -147,23 +146,18 @@ bool create_keyed_file(const QString& path, const QString& password,
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink())
         return false;
-    QTemporaryFile scratch(target.absolutePath() + u'/' + target.fileName() +
-                           QStringLiteral(".XXXXXX.part"));
-    if (!scratch.open())
+    // SQLite makes a new database in the empty file, which it opens by path.
+    WorkFile scratch(target.absolutePath());
+    const QString scratch_path = scratch.named_path();
+    if (scratch_path.isEmpty())
         return false;
-    scratch.close();  // SQLite makes a new database in the empty file
-    sqlite3* db = open_keyed_database(scratch.fileName(), password, true);
+    sqlite3* db = open_keyed_database(scratch_path, password, true);
     if (!db)
         return false;
     const bool filled = fill(db);
     const bool closed = sqlite3_close(db) == SQLITE_OK;
     // A file that appeared under `path` meanwhile stays untouched.
-    if (!closed || !filled || !rename_file(scratch.fileName(), path, RenameTarget::must_be_new)) {
-        QFile::remove(scratch.fileName() + QStringLiteral("-journal"));
-        return false;
-    }
-    scratch.setAutoRemove(false);
-    return true;
+    return closed && filled && scratch.put_in_place(path, RenameTarget::must_be_new);
 }
 
 bool attach_keyed_database(sqlite3* db, const QString& path, const QString& schema,

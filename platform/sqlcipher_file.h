@@ -29,8 +29,9 @@ sqlite3* open_keyed_database(const QString& path, const QString& password, bool 
                              QString* error = nullptr, KeyedOpenFailure* failure = nullptr);
 
 // Makes a new keyed file at `path`: `fill` writes its content through the open database. The
-// file is made owner-only under a temporary name beside `path` and renamed into place once it
-// is complete, so an interrupted run never leaves a half-made file under `path`. Refuses
+// file is made owner-only as a locked working file beside `path` (platform/work_file.h) and
+// renamed into place once it is complete, so an interrupted run never leaves a half-made file
+// under `path`, only a working file that the next cleanup removes. Refuses
 // (false) when `path` already exists; leaves nothing behind when it fails.
 bool create_keyed_file(const QString& path, const QString& password,
                        const std::function<bool(sqlite3*)>& fill);

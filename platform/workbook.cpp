@@ -1,5 +1,6 @@
 #include "platform/workbook.h"
 
+#include "platform/private_file.h"
 #include "platform/xlsxwriter_library.h"
 
 #include <QFile>
@@ -301,7 +302,7 @@ bool Workbook::save_as(const QString& path) const
     }
     if (book)
         ok = xlsx->workbook_close(book) == LXW_NO_ERROR && ok;
-    ok = ok && std::rename(scratch_path.constData(), QFile::encodeName(path).constData()) == 0;
+    ok = ok && rename_file(scratch_name, path, RenameTarget::replace);
     if (!ok)
         QFile::remove(scratch_name);
     return ok;

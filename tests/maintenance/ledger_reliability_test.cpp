@@ -4,10 +4,13 @@
 #include "maintenance/ledger_compaction.h"
 #include "maintenance/ledger_file_steps.h"
 #include "platform/database.h"
+#include "platform/work_file.h"
 #include "support/ledger_files_fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <functional>
 
 using namespace fixtally;
@@ -266,6 +269,81 @@ INSTANTIATE_TEST_SUITE_P(
                         QStringLiteral("账册创建失败！"), no_working_file_is_left}),
     [](const auto& info) { return std::string(info.param.case_name); });
 
+// ---- Durable renames ----
+
+// The folders synced, each with the names it held at that moment.
+std::vector<std::pair<QString, QStringList>> synced_folders;
+
+int record_folder_sync(const char* folder)
+{
+    const QString path = QFile::decodeName(folder);
+    synced_folders.emplace_back(path, QDir(path).entryList(QDir::Files, QDir::Name));
+    return 0;
+}
+
+struct FinishedStep {
+    const char* case_name;
+    std::function<void(LedgerFileSteps&)> run;
+    // The folder and the name that the step's last rename made.
+    std::function<std::pair<QString, QString>(LedgerFileSteps&)> new_file;
+};
+
+void PrintTo(const FinishedStep& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+class DurableRenameTest : public LedgerFileSteps,
+                          public ::testing::WithParamInterface<FinishedStep> {};
+
+// A step reported done must survive a power cut: after its rename the folder that holds the new
+// name is synced, with the name already in it.
+TEST_P(DurableRenameTest, AFinishedStepSyncsTheFolderOfItsNewFile)
+{
+    synced_folders.clear();
+    const platform::FolderSyncCall previous = platform::set_folder_sync_call(record_folder_sync);
+    GetParam().run(*this);
+    platform::set_folder_sync_call(previous);
+
+    const auto [folder, name] = GetParam().new_file(*this);
+    ASSERT_TRUE(QFile::exists(QDir(folder).filePath(name))) << name.toStdString();
+    const bool synced_with_name =
+        std::any_of(synced_folders.begin(), synced_folders.end(), [&](const auto& synced) {
+            return synced.first == QDir::cleanPath(folder) && synced.second.contains(name);
+        });
+    EXPECT_TRUE(synced_with_name) << folder.toStdString() << " " << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DurableRenameTest,
+    ::testing::Values(
+        FinishedStep{"Backup", back_up<NoFault>,
+                     [](LedgerFileSteps& test) {
+                         return std::pair(test.backup_folder(),
+                                          backup_file_name(QStringLiteral("fixtally.sjk")));
+                     }},
+        FinishedStep{"Restore", restore<NoFault>,
+                     [](LedgerFileSteps& test) {
+                         return std::pair(test.date_folder(), QStringLiteral("fixtally.sjk"));
+                     }},
+        FinishedStep{"Import", import_the_backup<NoFault>,
+                     [](LedgerFileSteps& test) {
+                         return std::pair(test.date_folder(), imported_ledger_name());
+                     }},
+        FinishedStep{"Export", export_over_a_file<NoFault>,
+                     [](LedgerFileSteps& test) {
+                         return std::pair(test.program_folder(), QStringLiteral("outside.sjk"));
+                     }},
+        FinishedStep{"Compaction", compact<NoFault>,
+                     [](LedgerFileSteps& test) {
+                         return std::pair(test.backup_folder(), QStringLiteral("b.sjk"));
+                     }},
+        FinishedStep{"NewLedger", create_a_ledger<NoFault>,
+                     [](LedgerFileSteps& test) {
+                         return std::pair(test.date_folder(), QStringLiteral("2013年帐册.sjk"));
+                     }}),
+    [](const auto& info) { return std::string(info.param.case_name); });
+
 // ---- Working files left by a step that was cut off ----
 
 struct StartedOperation {
@@ -282,12 +360,27 @@ class StaleWorkFilesTest : public LedgerFileSteps {};
 class StaleWorkFilesOperationTest : public LedgerFileSteps,
                                     public ::testing::WithParamInterface<StartedOperation> {};
 
-// Names that only look like ours, and a ledger: they stay whatever runs.
-const QStringList foreign_in_date = {
-    QStringLiteral(".a.sjk.12345.part"), QStringLiteral("notes.part"),
-    QStringLiteral("a.sjk.abcdef.partial"), QStringLiteral("fixtally.sjk")};
+// Names that only look like working files (a shop's own files, and the working names of earlier
+// versions), a link of our exact form and the ledgers: they stay whatever runs.
+const QString link_of_our_form = QStringLiteral(".fixtally-work-0123456789abcdef");
+const QStringList foreign_in_date = {QStringLiteral(".a.sjk.12345.part"),
+                                     QStringLiteral("notes.part"),
+                                     QStringLiteral("a.sjk.abcdef.partial"),
+                                     QStringLiteral("fixtally.sjk"),
+                                     QStringLiteral("备份.sjk.201203.tmp"),
+                                     QStringLiteral("notes.sjk.backup.part"),
+                                     QStringLiteral("月报.SJK.report.TMP-journal"),
+                                     QStringLiteral("2013年帐册.sjk.q1W2e3.part"),
+                                     QStringLiteral("2013年帐册.sjk.q1W2e3.part-journal"),
+                                     link_of_our_form};
 const QStringList foreign_in_backup = {QStringLiteral(".keep"), QStringLiteral("b.sjk"),
-                                       QStringLiteral("b.sjk.tmp")};
+                                       QStringLiteral("b.sjk.tmp"),
+                                       QStringLiteral(".b.sjk.XyZ123.tmp-journal")};
+
+bool is_our_working_name(const QString& name)
+{
+    return name.startsWith(QStringLiteral(".fixtally-work-"));
+}
 
 void touch(const QString& path)
 {
@@ -296,17 +389,34 @@ void touch(const QString& path)
     file.write("left behind");
 }
 
-// Leaves in both folders what a killed backup copy, a killed compaction and a killed new
-// ledger leave, next to the names that are not ours.
+// A file of the shop's, which the link of our form points at.
+QString link_target(LedgerFileSteps& test)
+{
+    const QString path = test.program_folder() + QStringLiteral("月报.txt");
+    touch(path);
+    return path;
+}
+
+// A backup copy killed half-way on a file system without unnamed files.
+void kill_a_named_backup_copy(LedgerFileSteps& test)
+{
+    platform::allow_unnamed_work_files(false);
+    kill_a_backup_copy(test);
+    platform::allow_unnamed_work_files(true);
+}
+
+// Leaves in both folders what killed backup copies and a killed compaction leave, next to
+// the names that are not ours.
 void leave_working_files(LedgerFileSteps& test)
 {
     kill_a_backup_copy(test);
+    kill_a_named_backup_copy(test);
     kill_a_compaction(test);
-    touch(test.in_date(QStringLiteral("2013年帐册.sjk.q1W2e3.part")));
-    touch(test.in_date(QStringLiteral("2013年帐册.sjk.q1W2e3.part-journal")));
-    touch(test.in_backup(QStringLiteral(".b.sjk.XyZ123.tmp-journal")));
+    EXPECT_GE(LedgerFileSteps::all_files(test.backup_folder()).size(), 3);
     for (const QString& name : foreign_in_date) {
-        if (!QFile::exists(test.in_date(name)))
+        if (name == link_of_our_form)
+            ASSERT_TRUE(QFile::link(link_target(test), test.in_date(name)));
+        else if (!QFile::exists(test.in_date(name)))
             touch(test.in_date(name));
     }
     for (const QString& name : foreign_in_backup) {
@@ -315,13 +425,19 @@ void leave_working_files(LedgerFileSteps& test)
     }
 }
 
-TEST_F(StaleWorkFilesTest, ACutOffCopyOrCompactionLeavesWorkingFilesBehind)
+TEST_F(StaleWorkFilesTest, AKilledCopyLeavesNothingAndAKilledCompactionOnlyOurWorkingFile)
 {
-    leave_working_files(*this);
-    // The killed steps really leave something of theirs: hidden names beside the ledger names.
-    EXPECT_GT(all_files(backup_folder()).size(), foreign_in_backup.size() + 1);
-    for (const QString& name : all_files(backup_folder())) {
-        EXPECT_TRUE(foreign_in_backup.contains(name) || name.startsWith(u'.'))
+    kill_a_backup_copy(*this);
+    EXPECT_EQ(all_files(backup_folder()), QStringList{QStringLiteral("b.sjk")});
+
+    // A copy sweeps its folder as it starts: the compaction comes last.
+    kill_a_named_backup_copy(*this);
+    kill_a_compaction(*this);
+    const QStringList left = all_files(backup_folder());
+    // The database and the named copy really leave something: working names of ours.
+    EXPECT_GE(left.size(), 3);
+    for (const QString& name : left) {
+        EXPECT_TRUE(name == QStringLiteral("b.sjk") || is_our_working_name(name))
             << name.toStdString();
     }
 }
@@ -330,6 +446,13 @@ TEST_P(StaleWorkFilesOperationTest, AFileOperationRemovesOnlyOurOwnLeftovers)
 {
     leave_working_files(*this);
     forget_messages();
+
+    // A copy of another run (another account's in the same folder) is being written.
+    platform::allow_unnamed_work_files(false);
+    platform::WorkFile in_flight(backup_folder());
+    platform::allow_unnamed_work_files(true);
+    const QString in_flight_name = QFileInfo(in_flight.named_path()).fileName();
+    ASSERT_FALSE(in_flight_name.isEmpty());
 
     GetParam().run(*this);
 
@@ -345,8 +468,9 @@ TEST_P(StaleWorkFilesOperationTest, AFileOperationRemovesOnlyOurOwnLeftovers)
     backup_files.removeIf([](const QString& name) {
         return !name.startsWith(u'.') && name.contains(QStringLiteral("_备份"));
     });
-    EXPECT_EQ(sorted(backup_files), sorted(foreign_in_backup))
+    EXPECT_EQ(sorted(backup_files), sorted(foreign_in_backup + QStringList{in_flight_name}))
         << backup_files.join(u',').toStdString();
+    EXPECT_EQ(bytes_of(program_folder() + QStringLiteral("月报.txt")), "left behind");
     EXPECT_TRUE(ledger_connection().is_open());
 }
 

@@ -2,6 +2,7 @@
 #include "controls/crystal_progress_bar.h"
 #include "core/globals.h"
 #include "platform/message_box.h"
+#include "platform/private_file.h"
 #include "platform/signature.h"
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
@@ -9,11 +10,13 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -55,6 +58,31 @@ QByteArray file_bytes(const QString& path)
 }
 
 using Serve = std::function<void(httplib::Response&)>;
+
+qint64 one_gigabyte_free(const QString&)
+{
+    return qint64(1) << 30;
+}
+
+// A disk with room for the reserve and 300 KB, filled by the partial file being written.
+QString watched_partial;
+qint64 reserve_and_300_kilobytes(const QString&)
+{
+    return qint64(256) * 1024 * 1024 + 300 * 1024 - QFileInfo(watched_partial).size();
+}
+
+int failing_rename(const char*, const char*, unsigned int)
+{
+    errno = EIO;
+    return -1;
+}
+
+QStringList synced_folders;
+int record_folder_sync(const char* folder)
+{
+    synced_folders << QFile::decodeName(folder);
+    return 0;
+}
 
 Serve body_of(const fixtally::test::StreamedBody& body)
 {
@@ -148,6 +176,8 @@ protected:
     }
 
     ProgramFolder folder;
+    // Read by the server's thread until it stops: it outlives the server.
+    fixtally::test::EndlessBody endless;
     LoopbackServer http;
     SigningKey key;
     std::string signature;
@@ -253,10 +283,14 @@ TEST_F(UpdateWindowTest, PackageBeyondTheCapOrTheDiskIsRefusedAndRemoved)
         {"declared over the cap", "1", body_of({.total = 2 * 1024 * 1024, .declared = true}),
          too_large},
         {"a stream without end", "1", body_of({.total = size_t(64) * 1024 * 1024}), too_large},
-        {"more than the disk holds", "1099511627776",
-         body_of({.total = size_t(1) << 50, .declared = true}),
+        // The tester's 1 EiB setting takes the bound of 4096 MB.
+        {"declared over the bound", "1099511627776",
+         body_of({.total = size_t(5) << 30, .declared = true}), too_large},
+        {"more than the disk holds", "4096",
+         body_of({.total = size_t(4000) << 20, .declared = true}),
          QStringLiteral("磁盘空间不足，不能下载升级文件！")},
     };
+    const platform::FreeBytesCall previous = platform::set_free_bytes_call(one_gigabyte_free);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.script.shown_messages.clear();
@@ -268,6 +302,66 @@ TEST_F(UpdateWindowTest, PackageBeyondTheCapOrTheDiskIsRefusedAndRemoved)
         EXPECT_FALSE(QFile::exists(target()));
         EXPECT_TRUE(folder.script.opened_urls.isEmpty());
     }
+    platform::set_free_bytes_call(previous);
+}
+
+// A host that streams without a length, with the setting at 1 EiB: the download stops before
+// the disk falls under its reserve, says why, and removes what it wrote.
+TEST_F(UpdateWindowTest, AnEndlessStreamStopsAboveTheDiskReserve)
+{
+    folder.write_setting(QStringLiteral("UpdateMaxSize"), QStringLiteral("1099511627776"));
+    serve = [this](httplib::Response& response) {
+        fixtally::test::send_endless_body(response, endless);
+    };
+    watched_partial = target() + QStringLiteral(".tmp");
+    const platform::FreeBytesCall previous =
+        platform::set_free_bytes_call(reserve_and_300_kilobytes);
+    run_update();
+    platform::set_free_bytes_call(previous);
+    endless.stop = true;
+
+    EXPECT_EQ(messages(), QStringList({QStringLiteral("磁盘空间不足，不能下载升级文件！")}));
+    EXPECT_FALSE(QFile::exists(watched_partial));
+    EXPECT_FALSE(QFile::exists(target()));
+    EXPECT_TRUE(folder.script.opened_urls.isEmpty());
+    // The label's last count: what was written before the stop, within the room there was.
+    const QString label = window.ui->在线升级标签->text();
+    const qsizetype at = label.indexOf(QStringLiteral("已下载:"));
+    const double written_kb =
+        label.mid(at + 4, label.indexOf(QStringLiteral("KB"), at) - at - 4).toDouble();
+    EXPECT_GT(written_kb, 0);
+    EXPECT_LE(written_kb, 300);
+    // The host saw the client go: it sent what the connection buffers, no more.
+    EXPECT_LT(endless.sent.load(), std::size_t(32) * 1024 * 1024);
+}
+
+// The package becomes the target in one rename: a rename that fails leaves the earlier package
+// as it was and starts nothing (never a copy, never the target removed first); one that works
+// is synced into the program folder before the package starts.
+TEST_F(UpdateWindowTest, ThePackageMovesByOneDurableRename)
+{
+    {
+        QFile earlier(target());
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier package");
+    }
+    const platform::RenameCall previous_rename = platform::set_rename_call(failing_rename);
+    run_update();
+    platform::set_rename_call(previous_rename);
+    EXPECT_EQ(messages(), QStringList({QStringLiteral("不能打开本地的文件!")}));
+    EXPECT_EQ(file_bytes(target()), "earlier package");
+    EXPECT_TRUE(folder.script.opened_urls.isEmpty());
+
+    folder.script.shown_messages.clear();
+    synced_folders.clear();
+    const platform::FolderSyncCall previous_sync =
+        platform::set_folder_sync_call(record_folder_sync);
+    run_update();
+    platform::set_folder_sync_call(previous_sync);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(file_bytes(target()), QByteArray::fromStdString(package));
+    EXPECT_EQ(synced_folders, QStringList{QDir::cleanPath(folder.path())});
+    EXPECT_EQ(folder.script.opened_urls, QStringList({target()}));
 }
 
 TEST_F(UpdateWindowTest, FailureRemovesThePartExceptAnInterruption)
@@ -392,8 +486,21 @@ TEST(UpdateMaxSize, SettingInMegabytesWithASafeDefault)
     program_folder = folder.path();
     const qint64 mb = 1024 * 1024;
     const std::pair<const char*, qint64> cases[] = {
-        {nullptr, 512 * mb}, {"100", 100 * mb}, {" 2048 ", 2048 * mb},           {"0", 512 * mb},
-        {"-5", 512 * mb},    {"abc", 512 * mb}, {"99999999999999999", 512 * mb},
+        {nullptr, 512 * mb},
+        {"100", 100 * mb},
+        {" 2048 ", 2048 * mb},
+        {"4096", 4096 * mb},
+        {"0", 512 * mb},
+        {"000", 512 * mb},
+        {"-5", 512 * mb},
+        {"abc", 512 * mb},
+        {"1e3", 512 * mb},
+        {"+100", 512 * mb},
+        // Larger numbers take the bound.
+        {"4097", 4096 * mb},
+        {"1099511627776", 4096 * mb},
+        {"99999999999999999", 4096 * mb},
+        {"99999999999999999999999", 4096 * mb},
     };
     for (const auto& [setting, bytes] : cases) {
         if (setting)

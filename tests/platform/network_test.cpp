@@ -1,8 +1,11 @@
 #include "platform/network.h"
+#include "platform/private_file.h"
 #include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using fixtally::test::LoopbackServer;
@@ -208,6 +211,78 @@ TEST_F(NetworkTest, DownloadCapAndFreeSpaceAreCheckedBeforeWriting)
                                   .max_bytes = 1024 * 1024};
     EXPECT_EQ(platform::download_to_file(endless, target()), DownloadResult::too_large);
     EXPECT_LE(QFile(target()).size(), 1024 * 1024);
+}
+
+constexpr qint64 reserve = qint64(256) * 1024 * 1024;
+constexpr qint64 headroom = 100 * 1024;
+
+// A disk that holds the reserve and 100 KB more, filled by the files of the folder asked about.
+qint64 small_disk(const QString& folder)
+{
+    qint64 used = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) used += file.size();
+    return reserve + headroom - used;
+}
+
+qint64 roomy_disk(const QString&)
+{
+    return qint64(1) << 40;
+}
+
+// Puts in a disk of the test's own while it lives.
+class Disk {
+public:
+    explicit Disk(platform::FreeBytesCall call) : previous_(platform::set_free_bytes_call(call)) {}
+    ~Disk() { platform::set_free_bytes_call(previous_); }
+    Disk(const Disk&) = delete;
+    Disk& operator=(const Disk&) = delete;
+
+private:
+    platform::FreeBytesCall previous_;
+};
+
+// A host that streams without a length never takes the disk under its reserve: the transfer
+// stops at the block that would, whatever the size cap allows.
+TEST_F(NetworkTest, FreeSpaceReserveHoldsBlockByBlock)
+{
+    fixtally::test::EndlessBody endless;  // read by the server's thread: outlives the server
+    LoopbackServer http;
+    http.server.Get("/endless", [&endless](const httplib::Request&, httplib::Response& response) {
+        fixtally::test::send_endless_body(response, endless);
+    });
+    serve_stream(http, "/declared", {.total = 2 * headroom, .declared = true});
+    http.start();
+    Disk disk(small_disk);
+
+    const DownloadRequest declared{.url = http.url(QStringLiteral("/declared"))};
+    write_target("old");
+    EXPECT_EQ(platform::download_to_file(declared, target()), DownloadResult::no_space);
+    EXPECT_EQ(file_bytes(target()), "old");
+
+    const DownloadRequest stream{.url = http.url(QStringLiteral("/endless")),
+                                 .max_bytes = 8 * 1024 * 1024};
+    EXPECT_EQ(platform::download_to_file(stream, target()), DownloadResult::no_space);
+    EXPECT_LE(QFile(target()).size(), headroom);
+    EXPECT_GT(QFile(target()).size(), 0);
+    endless.stop = true;
+    http.stop();
+    // The host saw the client go: it sent what fits in the connection's buffers, no more.
+    EXPECT_LT(endless.sent.load(), std::size_t(32) * 1024 * 1024);
+}
+
+// A disk that refuses a block as full is reported as full, not as a file that cannot be opened.
+TEST_F(NetworkTest, FullDiskIsToldApartFromOtherWriteFailures)
+{
+    LoopbackServer http;
+    serve_package(http, true);
+    http.start();
+    Disk disk(roomy_disk);
+    const DownloadRequest request{.url = http.url(QStringLiteral("/pkg"))};
+    // /dev/full refuses every write with ENOSPC.
+    EXPECT_EQ(platform::download_to_file(request, QStringLiteral("/dev/full")),
+              DownloadResult::no_space);
+    EXPECT_EQ(platform::download_to_file(request, dir.filePath(QStringLiteral("no/such/folder"))),
+              DownloadResult::write_error);
 }
 
 TEST_F(NetworkTest, RangePastTheEndAsksForARestart)

@@ -98,6 +98,107 @@ TEST_F(PrivateFileTest, AFailingRenameChangesNothingAndSaysSo)
     EXPECT_EQ(files(), (QStringList{"done", "old"}));
 }
 
+// Folders synced, each with the names it held at that moment, while a SyncRecorder lives.
+struct SyncedFolder {
+    QString folder;
+    QStringList names;
+};
+std::vector<SyncedFolder> synced;
+int sync_result = 0;
+
+int record_sync(const char* folder)
+{
+    const QString path = QFile::decodeName(folder);
+    synced.push_back({path, QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name)});
+    return sync_result;
+}
+
+class SyncRecorder {
+public:
+    explicit SyncRecorder(int result = 0) : previous_(set_folder_sync_call(record_sync))
+    {
+        synced.clear();
+        sync_result = result;
+    }
+    ~SyncRecorder() { set_folder_sync_call(previous_); }
+    SyncRecorder(const SyncRecorder&) = delete;
+    SyncRecorder& operator=(const SyncRecorder&) = delete;
+
+private:
+    FolderSyncCall previous_;
+};
+
+// A rename is durable only once the folder that holds the new name is synced after it: every
+// rename and every file replaced syncs that folder, with the new name already in it.
+TEST_F(PrivateFileTest, ARenameSyncsTheFolderOfTheNewNameAfterIt)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    write(path("done"), "complete");
+    SyncRecorder recorder;
+
+    ASSERT_TRUE(rename_file(path("done"), path("sub/final"), RenameTarget::must_be_new));
+    ASSERT_EQ(synced.size(), 1u);
+    EXPECT_EQ(synced[0].folder, path("sub"));
+    EXPECT_EQ(synced[0].names, QStringList{"final"});
+
+    synced.clear();
+    ASSERT_TRUE(replace_file(path("settings"), "new"));
+    ASSERT_EQ(synced.size(), 1u);
+    EXPECT_EQ(synced[0].folder, dir.path());
+    EXPECT_TRUE(synced[0].names.contains(QStringLiteral("settings")));
+
+    // A rename that did not happen syncs nothing.
+    synced.clear();
+    FailingRename disk;
+    EXPECT_FALSE(rename_file(path("sub/final"), path("again"), RenameTarget::replace));
+    EXPECT_TRUE(synced.empty());
+}
+
+TEST_F(PrivateFileTest, AFolderThatCannotBeSyncedFailsTheRename)
+{
+    write(path("done"), "complete");
+    SyncRecorder failing_folder(-1);
+    EXPECT_FALSE(rename_file(path("done"), path("final"), RenameTarget::replace));
+    EXPECT_FALSE(replace_file(path("settings"), "new"));
+}
+
+// A file system without RENAME_NOREPLACE: the rename becomes a hard link and an unlink of the
+// old name. When that unlink fails the rename is reported failed and the new name taken back.
+int rename_without_noreplace(const char* from, const char* to, unsigned int flags)
+{
+    if (flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+int refused_unlink(const char*)
+{
+    errno = EPERM;
+    return -1;
+}
+
+TEST_F(PrivateFileTest, TheLinkFallbackReportsAnOldNameItCouldNotDrop)
+{
+    write(path("done"), "complete");
+    const RenameCall previous_rename = set_rename_call(rename_without_noreplace);
+
+    const UnlinkCall previous_unlink = set_unlink_call(refused_unlink);
+    EXPECT_FALSE(rename_file(path("done"), path("final"), RenameTarget::must_be_new));
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(files(), QStringList{"done"});
+    set_unlink_call(previous_unlink);
+
+    // With the unlink working, the fallback is a rename.
+    EXPECT_TRUE(rename_file(path("done"), path("final"), RenameTarget::must_be_new));
+    EXPECT_EQ(files(), QStringList{"final"});
+    write(path("other"), "other");
+    EXPECT_FALSE(rename_file(path("other"), path("final"), RenameTarget::must_be_new));
+    EXPECT_EQ(read(path("final")), "complete");
+    set_rename_call(previous_rename);
+}
+
 struct ModeCase {
     const char* case_name;
     mode_t umask;

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -83,6 +84,32 @@ inline void send_body(httplib::Response& response, const StreamedBody& body)
             });
     else
         response.set_chunked_content_provider("application/octet-stream", provide);
+}
+
+// A body without a Content-Length that goes on until the client goes away or the test sets
+// `stop`; `sent` counts the bytes handed to the connection. `limit` is only a bound, so that a
+// client that goes wrong still ends (and never fills the disk). Lives as long as the server.
+struct EndlessBody {
+    std::atomic<std::size_t> sent{0};
+    std::atomic_bool stop{false};
+    std::size_t limit = std::size_t(256) * 1024 * 1024;
+};
+
+inline void send_endless_body(httplib::Response& response, EndlessBody& body,
+                              std::size_t block = 64 * 1024)
+{
+    response.set_chunked_content_provider(
+        "application/octet-stream", [&body, block](std::size_t, httplib::DataSink& sink) {
+            if (body.stop || body.sent >= body.limit) {
+                sink.done();
+                return true;
+            }
+            const std::string bytes(block, 'e');
+            if (!sink.write(bytes.data(), bytes.size()))
+                return false;
+            body.sent += bytes.size();
+            return true;
+        });
 }
 
 // Holds a request on the server's thread until the test releases it, or 10 s pass (a bound, so

@@ -1,0 +1,198 @@
+#include "platform/work_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <atomic>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+std::atomic_bool unnamed_allowed{true};
+
+// Random names of 64 bits rarely meet; a few tries cover the rare case.
+constexpr int name_tries = 8;
+
+const QString journal_suffix = QStringLiteral("-journal");
+
+// Our working names and nothing else: the prefix, 16 lower-case hexadecimal digits, and maybe
+// SQLite's journal suffix. Case counts: a shop's ".FIXTALLY-WORK-..." is not ours.
+const QRegularExpression work_name_form(
+    QStringLiteral("^(\\.fixtally-work-[0-9a-f]{16})(-journal)?$"));
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString new_work_path(const QString& folder)
+{
+    const quint64 random = QRandomGenerator::system()->generate64();
+    return QDir(folder).filePath(QStringLiteral(".fixtally-work-%1").arg(random, 16, 16, QLatin1Char('0')));
+}
+
+// True when `path` still names the file open at `fd`.
+bool names_file(const QString& path, int fd)
+{
+    struct stat named {};
+    struct stat open {};
+    return ::lstat(native(path).constData(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+int open_unnamed(const QString& folder)
+{
+    if (!unnamed_allowed)
+        return -1;
+    const int fd = ::open(native(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A named working file, for a file system without unnamed ones. A cleanup may take the new name
+// between its creation and its lock: then the name is no longer this file's and another is tried.
+int open_named(const QString& folder, QString& path)
+{
+    for (int i = 0; i < name_tries; ++i) {
+        const QString candidate = new_work_path(folder);
+        const int fd = ::open(native(candidate).constData(),
+                              O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX) == 0 && names_file(candidate, fd)) {
+            path = candidate;
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+bool is_plain_file(const QString& path)
+{
+    struct stat file {};
+    return ::lstat(native(path).constData(), &file) == 0 && S_ISREG(file.st_mode);
+}
+
+bool is_gone(const QString& path)
+{
+    struct stat file {};
+    return ::lstat(native(path).constData(), &file) != 0 && errno == ENOENT;
+}
+
+// Opens the regular file `path` (never through a link) and takes its lock when no process
+// holds it: the descriptor, or -1 (also when the file is another account's to open).
+int lock_if_free(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat file {};
+    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        names_file(path, fd))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Removes `path`, the working file `working` itself or its journal, when `working` is gone or
+// no process writes it any more.
+void remove_if_abandoned(const QString& working, const QString& path)
+{
+    if (!is_plain_file(path))
+        return;
+    if (path != working && is_gone(working)) {
+        ::unlink(native(path).constData());
+        return;
+    }
+    const int lock = lock_if_free(working);
+    if (lock < 0)
+        return;
+    ::unlink(native(path).constData());
+    ::close(lock);
+}
+
+}  // namespace
+
+WorkFile::WorkFile(const QString& folder) : folder_(folder)
+{
+    fd_ = open_unnamed(folder);
+    if (fd_ < 0)
+        fd_ = open_named(folder, path_);
+}
+
+WorkFile::~WorkFile()
+{
+    // Removed while still locked, so no cleanup meets it half-removed.
+    if (!path_.isEmpty()) {
+        ::unlink(native(path_).constData());
+        ::unlink(native(path_ + journal_suffix).constData());
+    }
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool WorkFile::give_name()
+{
+    // Through /proc, as an unprivileged process may (AT_EMPTY_PATH needs a capability).
+    const QByteArray open_file = "/proc/self/fd/" + QByteArray::number(fd_);
+    for (int i = 0; i < name_tries; ++i) {
+        const QString candidate = new_work_path(folder_);
+        if (::linkat(AT_FDCWD, open_file.constData(), AT_FDCWD, native(candidate).constData(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            path_ = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+QString WorkFile::named_path()
+{
+    if (fd_ < 0 || (path_.isEmpty() && !give_name()))
+        return {};
+    return path_;
+}
+
+bool WorkFile::put_in_place(const QString& target, RenameTarget mode)
+{
+    if (fd_ < 0 || ::fsync(fd_) != 0 || named_path().isEmpty())
+        return false;
+    if (!rename_file(path_, target, mode))
+        return false;
+    path_.clear();  // the name is the target's now
+    return true;
+}
+
+void remove_stale_work_files(const QString& folder)
+{
+    const QDir dir(folder);
+    // By name, so a working file comes before its journal.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = work_name_form.match(name);
+        if (match.hasMatch())
+            remove_if_abandoned(dir.filePath(match.captured(1)), dir.filePath(name));
+    }
+}
+
+bool allow_unnamed_work_files(bool allowed)
+{
+    return unnamed_allowed.exchange(allowed);
+}
+
+}  // namespace platform
