@@ -112,10 +112,10 @@ public:
     bool is_cut(int row) const;
 
     // The most memory a read may hold: its row vectors, each row's list and each text, as the
-    // heap allocates them. A sheet that needs more is refused as too_large. With a report
-    // list's own records for the most rows a sheet has (about 60 MB), a program that shows the
-    // rows stays under 250 MB.
-    static constexpr qint64 max_bytes = qint64(128) << 20;
+    // heap allocates them. A sheet that needs more is refused as too_large. The most rows a read
+    // this size holds (800,000 of one letter) take about 70 MB more in a report list that shows
+    // them, so such a program stays under 250 MB.
+    static constexpr qint64 max_bytes = qint64(96) << 20;
 
 private:
     // Sets a read cell; false once the read holds more than max_bytes.

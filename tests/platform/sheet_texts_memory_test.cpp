@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <QTemporaryDir>
+#include <cstddef>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace platform {
@@ -34,39 +36,57 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(SheetTextsMemoryTest, AMillionOneLetterRowsHoldOnlyTheirLetters)
+TEST_F(SheetTextsMemoryTest, OneLetterRowsHoldOnlyTheirLetters)
 {
-    // Every row of the sheet below its title row holds one letter in column a: each row is kept
-    // as one cell, not as room for every read column.
-    ASSERT_TRUE(
-        write_repeated_text_xlsx_fixture(path("short.xlsx"), Workbook::max_rows - 1, 1, "x"));
+    // 700,000 rows below the title row, each with one letter in column a: each row is kept as
+    // one cell, not as room for every read column.
+    constexpr int rows = 700000;
+    ASSERT_TRUE(write_repeated_text_xlsx_fixture(path("short.xlsx"), rows, 1, "x"));
     SheetTexts sheet;
     const qint64 before = heap_in_use();
     ASSERT_TRUE(sheet.open(path("short.xlsx"), read_columns));
     const qint64 held = heap_in_use() - before;
 
-    EXPECT_EQ(sheet.row_count(), Workbook::max_rows);
+    EXPECT_EQ(sheet.row_count(), rows + 1);
     EXPECT_TRUE(sheet.row(1).isEmpty());
     EXPECT_EQ(sheet.row(2), QStringList{"x"});
-    EXPECT_EQ(sheet.row(Workbook::max_rows), QStringList{"x"});
-    EXPECT_EQ(sheet.take_row(Workbook::max_rows / 2), QStringList{"x"});
+    EXPECT_EQ(sheet.row(rows + 1), QStringList{"x"});
+    EXPECT_EQ(sheet.take_row(rows / 2), QStringList{"x"});
     EXPECT_LE(held, SheetTexts::max_bytes) << held / (1 << 20) << " MB";
 }
 
-TEST_F(SheetTextsMemoryTest, ASheetThatNeedsMoreThanAReadMayHoldIsRefusedWhole)
+struct OverCase {
+    const char* name;
+    int rows;
+    int text_characters;
+};
+
+class SheetTextsOverTest : public SheetTextsMemoryTest,
+                           public ::testing::WithParamInterface<OverCase> {};
+
+TEST_P(SheetTextsOverTest, IsRefusedWholeAndLeavesNothingHeld)
 {
-    // 450,000 texts of 100 characters: 90 MB of characters, but over 128 MB with the block of
-    // each text and the list of each row.
-    ASSERT_TRUE(write_repeated_text_xlsx_fixture(path("long.xlsx"), 450000, 1,
-                                                 QString(100, u'x')));
+    const OverCase& c = GetParam();
+    ASSERT_TRUE(write_repeated_text_xlsx_fixture(path("over.xlsx"), c.rows, 1,
+                                                 QString(c.text_characters, u'x')));
     SheetTexts sheet;
     const qint64 before = heap_in_use();
-    EXPECT_FALSE(sheet.open(path("long.xlsx"), read_columns));
+    EXPECT_FALSE(sheet.open(path("over.xlsx"), read_columns));
     EXPECT_EQ(sheet.open_error(), Workbook::OpenError::too_large);
     EXPECT_EQ(sheet.row_count(), 0);
     EXPECT_TRUE(sheet.row(2).isEmpty());
     EXPECT_LT(heap_in_use() - before, qint64(1) << 20);
 }
+
+// Sheets of few characters whose rows and texts need more than a read may hold.
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SheetTextsOverTest,
+    ::testing::Values(
+        // Every row of a sheet, one letter each: 2 MB of characters, 120 MB as rows.
+        OverCase{"MillionOneLetterRows", Workbook::max_rows - 1, 1},
+        // 450,000 texts of 100 characters: 90 MB of characters, over 140 MB as rows.
+        OverCase{"HundredCharacterTexts", 450000, 100}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace platform
