@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <string>
+#include <tuple>
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -53,6 +55,40 @@ TEST_F(SheetTextsMemoryTest, OneLetterRowsHoldOnlyTheirLetters)
     EXPECT_EQ(sheet.row(rows + 1), QStringList{"x"});
     EXPECT_EQ(sheet.take_row(rows / 2), QStringList{"x"});
     EXPECT_LE(held, SheetTexts::max_bytes) << held / (1 << 20) << " MB";
+}
+
+TEST_F(SheetTextsMemoryTest, RowsMetAgainInAnyOrderKeepTheirTextsAndStayCompact)
+{
+    // A reader that sends the cells of rows 2 and 3 in turns, out of column order, one twice.
+    std::string stream;
+    workbook_detail::append_header(stream);
+    for (const auto& [row, column, text] :
+         {std::tuple{3, 2, "b3"}, {2, 1, "a2"}, {3, 1, "a3"}, {2, 3, "c2"}, {3, 2, "B3"},
+          {5, 1, "a5"}})
+        workbook_detail::append_cell(stream, row, column, QString::fromLatin1(text), false);
+    workbook_detail::append_end(stream, Workbook::OpenError::none);
+    QFile frames(path("frames"));
+    ASSERT_TRUE(frames.open(QIODevice::WriteOnly));
+    frames.write(stream.data(), qint64(stream.size()));
+    frames.close();
+    QFile reader(path("reader.sh"));
+    ASSERT_TRUE(reader.open(QIODevice::WriteOnly));
+    reader.write("#!/bin/sh\nexec cat \"$1\"\n");  // the workbook's path: the frames
+    reader.close();
+    reader.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString build_reader = workbook_reader_program();
+    set_workbook_reader_program(reader.fileName());
+
+    SheetTexts sheet;
+    const bool opened = sheet.open(path("frames"), read_columns);
+    set_workbook_reader_program(build_reader);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(sheet.row(2), QStringList({"a2", "", "c2"}));
+    EXPECT_EQ(sheet.row(3), QStringList({"a3", "B3"}));
+    EXPECT_TRUE(sheet.row(4).isEmpty());
+    EXPECT_EQ(sheet.row(5), QStringList{"a5"});
+    for (const int row : {2, 3})
+        EXPECT_EQ(sheet.row(row).capacity(), sheet.row(row).size()) << row;
 }
 
 struct OverCase {
