@@ -3,7 +3,9 @@
 // the main thread, and the peak memory of the import. Run in a process of its own, so that its
 // peak is the import's: QT_QPA_PLATFORM=offscreen ./bench/import_bench
 // Prints the times, the ratio (goal: at most 2) and the peaks (goal: the program's process under
-// 250 MB while it imports; the reader child's peak is shown beside it).
+// 250 MB while it imports; the reader child's peak is shown beside it). A second case reads a
+// sheet of about as many one-letter rows as a read accepts into the employees' list (the kind of
+// the most columns) and prints the peak of that read against the same goal.
 
 #include "core/list_loaders.h"
 #include "core/main_window.h"
@@ -96,6 +98,23 @@ bool write_contact_sheet(const QString& path)
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
+// Short rows, near the most that a read holds (SheetTexts::max_bytes).
+constexpr int one_letter_rows = 780000;
+
+// Rows 2 to one_letter_rows + 1, each holding one letter in column a, written row by row.
+bool write_one_letter_sheet(const QString& path)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!book)
+        return false;
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    for (int r = 1; r <= one_letter_rows; ++r)
+        worksheet_write_string(sheet, lxw_row_t(r), 0, "x", nullptr);
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
 class ImportBench : public test::MainWindowFixture {};
 
 TEST_F(ImportBench, ImportOfAContactSheet)
@@ -177,6 +196,36 @@ TEST_F(ImportBench, ImportOfAContactSheet)
         "MB; goal: under %ld MB) %s\n",
         peak / 1024, before / 1024, peak_goal_mb, verdict(peak / 1024 < peak_goal_mb));
     std::printf("peak memory of the workbook reader child: %ld MB\n", children_peak_kb() / 1024);
+}
+
+TEST_F(ImportBench, ReadingOfManyOneLetterRows)
+{
+    prepare();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString path = QDir(program_folder()).filePath(QStringLiteral("letters.xlsx"));
+    ASSERT_TRUE(write_one_letter_sheet(path));
+    malloc_trim(0);
+    ASSERT_NE(open_window(), nullptr);
+    malloc_trim(0);
+    ASSERT_TRUE(reset_peak());
+    const long before = peak_kb();
+    int shown = 0;
+    script.modal_drivers.push_back([&](QDialog* dialog) {
+        auto& w = *static_cast<ExcelImportWindow*>(dialog);
+        QTest::mouseClick(w.ui->员工信息单选框, Qt::LeftButton);
+        script.file_answers.push_back(path);
+        QTest::mouseClick(w.ui->选择文件按钮, Qt::LeftButton);
+        shown = w.ui->导入超级列表框->list_model()->row_count();
+        QTest::mouseClick(w.ui->数据导入取消按钮, Qt::LeftButton);
+    });
+    main_menu_excel_import_clicked();
+    const long peak = peak_kb();
+    ASSERT_EQ(shown, one_letter_rows);
+    std::printf("\n%d one-letter rows read into the employees' list (14 columns)\n", shown);
+    std::printf(
+        "peak memory of the program's process during the read: %ld MB (at its start: %ld MB; "
+        "goal: under %ld MB) %s\n",
+        peak / 1024, before / 1024, peak_goal_mb, verdict(peak / 1024 < peak_goal_mb));
 }
 
 }  // namespace

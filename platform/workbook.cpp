@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -26,6 +27,31 @@ bool within_read_limits(qint64* cells, qint64* text_bytes, std::size_t have, int
     *cells += std::max<qint64>(qint64(column) - qint64(have), 0);
     *text_bytes += qint64(characters) * qint64(sizeof(QChar));
     return *cells <= Workbook::max_cells && *text_bytes <= Workbook::max_text_bytes;
+}
+
+// What the heap takes for a block of `bytes`: glibc puts an 8-byte header before it, rounds up
+// to 16 bytes and makes no block under 32.
+qint64 heap_block_bytes(qint64 bytes)
+{
+    return std::max<qint64>(32, (bytes + 8 + 15) / 16 * 16);
+}
+
+// The block of a Qt array of `capacity` elements (`element_bytes` in all): a 16-byte header, the
+// elements and the 2 bytes Qt adds to every array for a string's terminating zero. An empty
+// array has none.
+qint64 array_block_bytes(qsizetype capacity, qint64 element_bytes)
+{
+    return capacity == 0 ? 0 : heap_block_bytes(16 + element_bytes + 2);
+}
+
+qint64 list_bytes(const QStringList& cells)
+{
+    return array_block_bytes(cells.capacity(), cells.capacity() * qint64(sizeof(QString)));
+}
+
+qint64 text_bytes(const QString& text)
+{
+    return array_block_bytes(text.capacity(), text.capacity() * qint64(sizeof(QChar)));
 }
 
 // Starts the child on a readable file and hands it each cell; unreadable when the path is no
@@ -191,10 +217,11 @@ bool Workbook::open(const QString& path, int columns)
 
 void SheetTexts::clear()
 {
-    rows_ = {};
-    cut_ = {};
-    cell_count_ = 0;
-    text_bytes_ = 0;
+    // Fresh vectors: assigning {} would keep their room.
+    rows_ = std::vector<QStringList>();
+    cut_ = std::vector<bool>();
+    open_row_ = 0;
+    cell_bytes_ = 0;
 }
 
 bool SheetTexts::open(const QString& path, int columns, const std::atomic_bool* stop)
@@ -217,23 +244,45 @@ bool SheetTexts::put(int row, int column, QString text, bool cut)
     if (row < 1 || row > Workbook::max_rows || column < 1)
         return false;
     const std::size_t index = std::size_t(row - 1);
-    const std::size_t have = index < rows_.size() ? std::size_t(rows_[index].size()) : 0;
-    if (!within_read_limits(&cell_count_, &text_bytes_, have, column, text.size()))
-        return false;
     if (rows_.size() <= index) {
         rows_.resize(index + 1);
         cut_.resize(index + 1);
     }
+    if (index != open_row_) {
+        squeeze_row(open_row_);
+        open_row_ = index;
+    }
     QStringList& cells = rows_[index];
+    cell_bytes_ -= list_bytes(cells);
     if (cells.size() < column) {
-        // Room for every read column at once: a row grows by one allocation, not one per cell.
-        cells.reserve(columns_);
+        // A new row gets room for every read column at once, so that it grows by one allocation;
+        // a row met again grows only as far as it needs.
+        cells.reserve(cells.isEmpty() ? columns_ : column);
         cells.resize(column);
     }
-    cells[column - 1] = std::move(text);
+    QString& target = cells[column - 1];
+    cell_bytes_ += list_bytes(cells) + text_bytes(text) - text_bytes(target);
+    target = std::move(text);
     if (cut)
         cut_[index] = true;
-    return true;
+    return held_bytes() <= max_bytes;
+}
+
+void SheetTexts::squeeze_row(std::size_t index)
+{
+    if (index >= rows_.size())
+        return;
+    QStringList& cells = rows_[index];
+    cell_bytes_ -= list_bytes(cells);
+    cells.squeeze();
+    cell_bytes_ += list_bytes(cells);
+}
+
+qint64 SheetTexts::held_bytes() const
+{
+    // The vectors count whole: a far row alone makes room for every row above it.
+    return cell_bytes_ + qint64(rows_.capacity() * sizeof(QStringList)) +
+           qint64(cut_.capacity() / 8);
 }
 
 const QStringList& SheetTexts::row(int row) const
@@ -245,11 +294,8 @@ const QStringList& SheetTexts::row(int row) const
 QStringList SheetTexts::take_row(int row)
 {
     if (row < 1 || std::size_t(row) > rows_.size())
-        return QStringList(columns_);
-    QStringList cells = std::move(rows_[std::size_t(row - 1)]);
-    rows_[std::size_t(row - 1)] = QStringList();
-    cells.resize(columns_);
-    return cells;
+        return {};
+    return std::exchange(rows_[std::size_t(row - 1)], QStringList());
 }
 
 bool SheetTexts::is_cut(int row) const

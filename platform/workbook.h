@@ -112,20 +112,32 @@ public:
     // The texts of row `row` (from 1) up to its last filled cell, at most `columns` of them:
     // the cells after the last one are empty. The empty list for a row beyond row_count().
     const QStringList& row(int row) const;
-    // The row's texts handed over without a copy, `columns` of them: the row is empty afterwards.
+    // The row's texts as row() gives them, handed over without a copy: the row is empty
+    // afterwards.
     QStringList take_row(int row);
     // Whether open() cut a text of the row at Workbook::max_cell_characters.
     bool is_cut(int row) const;
 
+    // The most memory a read may hold: its row vectors, each row's list and each text, as the
+    // heap allocates them. A sheet that needs more is refused as too_large. The most rows a read
+    // this size holds (800,000 of one letter) take about 70 MB more in a report list that shows
+    // them, so such a program stays under 250 MB.
+    static constexpr qint64 max_bytes = qint64(96) << 20;
+
 private:
+    // Sets a read cell; false once the read holds more than max_bytes.
     bool put(int row, int column, QString text, bool cut);
+    // Gives the row back the room beyond its last cell.
+    void squeeze_row(std::size_t index);
+    qint64 held_bytes() const;
     void clear();
 
     int columns_ = 0;
     std::vector<QStringList> rows_;  // rows_[row - 1]
     std::vector<bool> cut_;          // cut_[row - 1]
-    qint64 cell_count_ = 0;          // counted as Workbook counts them
-    qint64 text_bytes_ = 0;
+    // The row being read has room for every read column; it is squeezed when another begins.
+    std::size_t open_row_ = 0;
+    qint64 cell_bytes_ = 0;  // of the rows' lists and texts
     Workbook::OpenError open_error_ = Workbook::OpenError::none;
 };
 

@@ -370,10 +370,11 @@ TEST_F(WorkbookFileTest, SheetTextsHoldTheSameTextsAsTheWorkbookInRows)
                 EXPECT_EQ(cells.value(c - 1), book.text(r, c)) << r << c;
             EXPECT_FALSE(sheet.is_cut(r));
         }
-        // A row handed over holds every read column, and is gone from the sheet.
-        EXPECT_EQ(sheet.take_row(3), QStringList({QStringLiteral(" 空格 "), QString()}));
+        // A row is handed over up to its last filled cell, and is gone from the sheet.
+        EXPECT_EQ(sheet.take_row(3), QStringList({QStringLiteral(" 空格 ")}));
         EXPECT_TRUE(sheet.row(3).isEmpty());
-        EXPECT_EQ(sheet.take_row(9), QStringList({QString(), QString()}));
+        EXPECT_EQ(sheet.take_row(2), QStringList({QStringLiteral("屏幕"), QStringLiteral("12")}));
+        EXPECT_EQ(sheet.take_row(9), QStringList());
     }
 }
 

@@ -138,16 +138,19 @@ book.save(data["path"])
 namespace {
 
 // Python that writes a minimal .xlsx at data["path"] whose one sheet's XML is made by the
-// function sheet(data), fast enough for sheets of a few hundred thousand rows.
+// function sheet(data), with the shared strings `shared` if any, fast enough for sheets of a few
+// hundred thousand rows.
 const char* const raw_xlsx_writer = R"(
 import zipfile
 from xml.sax.saxutils import escape
 def inline(ref, text):
     return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, escape(text))
-def save(sheet_xml):
+def save(sheet_xml, shared=()):
     rels = '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>'
     book = '<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="s" sheetId="1" r:id="rId1"/></sheets></workbook>'
-    book_rels = '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>'
+    book_rels = ('<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
+                 + ('<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>' if shared else '')
+                 + '</Relationships>')
     with zipfile.ZipFile(data["path"], "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("_rels/.rels", rels)
         z.writestr("xl/workbook.xml", book)
@@ -155,6 +158,10 @@ def save(sheet_xml):
         z.writestr("xl/worksheets/sheet1.xml",
                    '<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
                    + sheet_xml + '</sheetData></worksheet>')
+        if shared:
+            z.writestr("xl/sharedStrings.xml",
+                       '<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+                       + "".join("<si><t>%s</t></si>" % escape(t) for t in shared) + '</sst>')
 )";
 
 bool write_raw_xlsx(const QString& path, const QJsonObject& parameters, const char* script)
@@ -211,6 +218,21 @@ bool write_long_cell_xlsx_fixture(const QString& path, const QString& title, int
 data = json.load(sys.stdin)
 save('<row r="1">%s</row><row r="2">%s</row><row r="3">%s</row>'
      % (inline("A1", data["title"]), inline("A2", "长" * data["length"]), inline("A3", "短")))
+)");
+}
+
+bool write_repeated_text_xlsx_fixture(const QString& path, int rows, int columns,
+                                      const QString& text)
+{
+    return write_raw_xlsx(
+        path,
+        {{QStringLiteral("rows"), rows},
+         {QStringLiteral("columns"), columns},
+         {QStringLiteral("text"), text}},
+        R"(
+data = json.load(sys.stdin)
+cells = '<c t="s"><v>0</v></c>' * data["columns"]
+save('<row r="2">%s</row>' % cells + "<row>%s</row>" % cells * (data["rows"] - 1), [data["text"]])
 )");
 }
 

@@ -29,6 +29,10 @@ bool write_damaged_xls_fixture(const QString& path);
 // An .xlsx of `rows` rows from row 2, each holding `first` in column a (none when empty, with the
 // row number appended) and one cell in column XFD, the last one of a sheet.
 bool write_far_right_xlsx_fixture(const QString& path, int rows, const QString& first);
+// An .xlsx whose first sheet holds `text` in the columns 1 to `columns` of the rows 2 to
+// `rows` + 1, as one shared string; row 1 holds nothing.
+bool write_repeated_text_xlsx_fixture(const QString& path, int rows, int columns,
+                                      const QString& text);
 // An .xls (xlwt) whose first sheet holds `rows`, followed by `sheets` sheets that each hold one
 // cell at the last row and column of the format (65535, 255).
 bool write_xls_sheet_bomb_fixture(const QString& path, const SheetRows& rows, int sheets);
