@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <atomic>
+#include <mutex>
 
 namespace platform {
 
@@ -87,9 +88,34 @@ int key_iterations()
     return key_derivation_iterations;
 }
 
+namespace {
+
+std::mutex keyed_open_hook_mutex;
+KeyedOpenHook keyed_open_hook;
+
+void run_keyed_open_hook(const QString& path)
+{
+    KeyedOpenHook hook;
+    {
+        const std::lock_guard lock(keyed_open_hook_mutex);
+        hook = keyed_open_hook;
+    }
+    if (hook)
+        hook(path);
+}
+
+}  // namespace
+
+void set_keyed_open_hook(KeyedOpenHook hook)
+{
+    const std::lock_guard lock(keyed_open_hook_mutex);
+    keyed_open_hook = std::move(hook);
+}
+
 sqlite3* open_keyed_database(const QString& path, const QString& password, bool create,
                              QString* error, KeyedOpenFailure* failure)
 {
+    run_keyed_open_hook(path);
     const auto fail = [failure](KeyedOpenFailure kind) {
         if (failure)
             *failure = kind;

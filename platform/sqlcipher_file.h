@@ -20,6 +20,11 @@ constexpr int program_key_iterations = 64000;
 void set_key_iterations(int iterations);
 int key_iterations();
 
+// Test seam: called with the path at the start of every open_keyed_database(), on the thread
+// that opens, so that a test can hold an opening that runs on a worker. Empty: none.
+using KeyedOpenHook = std::function<void(const QString& path)>;
+void set_keyed_open_hook(KeyedOpenHook hook);
+
 // Opens an SQLCipher file keyed with `password`, with the cipher settings pinned so that a
 // later SQLCipher reads today's files, and the rollback journal (a closed file is exactly one
 // file). Without `create` a missing file fails. An existing file must pass SQLite's quick

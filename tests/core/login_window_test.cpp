@@ -15,6 +15,10 @@
 #include "ui_login_window.h"
 
 #include <gtest/gtest.h>
+#include <QThread>
+#include <atomic>
+#include <future>
+#include <thread>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -415,17 +419,21 @@ protected:
     void SetUp() override
     {
         LoginWindowTest::SetUp();
-        // The first window of a process loads the fonts, which on a busy machine can outlast
-        // the opening; one shown before (no store yet) leaves the opening well ahead.
-        delete new LoginWindow;
-        platform::set_key_iterations(4 * platform::program_key_iterations);
-        QFile::remove(folder.path() + QStringLiteral("date/test.sjk"));
-        folder.write_ledger();  // at that cost too: the sign-in opens it
+        // The user store's opening on its worker waits at this gate until the test has acted,
+        // however fast or busy the machine.
+        platform::set_keyed_open_hook([gate = gate_](const QString& path) {
+            if (path.endsWith(QStringLiteral("password.edb")) &&
+                QThread::currentThread() != qApp->thread())
+                gate.wait();
+        });
     }
     void TearDown() override
     {
+        let_store_open();  // a test that stopped early must not leave the worker waiting
+        if (later_.joinable())
+            later_.join();
         LoginWindowTest::TearDown();
-        platform::set_key_iterations(test_cost_);
+        platform::set_keyed_open_hook({});
     }
 
     // boss (pw1, group 1) and clerk (pw2, group 2), clerk remembered on this machine when asked;
@@ -444,10 +452,29 @@ protected:
         return login;
     }
 
+    // The store's opening goes on from the gate.
+    void let_store_open()
+    {
+        if (!gate_opened_.exchange(true))
+            release_.set_value();
+    }
+
+    // The same from another thread a moment later, for a test whose next step waits for it.
+    void let_store_open_soon()
+    {
+        later_ = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            let_store_open();
+        });
+    }
+
     static bool store_taken() { return !user_store_opening_ahead(); }
 
 private:
-    const int test_cost_ = platform::key_iterations();
+    std::thread later_;
+    std::promise<void> release_;
+    std::shared_future<void> gate_ = release_.get_future().share();
+    std::atomic<bool> gate_opened_ = false;
 };
 
 // A user who types before the store opened ahead is ready keeps what was typed (the remembered
@@ -461,6 +488,11 @@ TEST_P(TypedBeforeStoreTest, TheTypedUserSignsIn)
     QPointer<LoginWindow> login = start_while_store_opens(true);
     ASSERT_FALSE(login.isNull());
     type_credentials(login, QStringLiteral("boss"), QStringLiteral("pw1"));
+    // Enter at once: the sign-in waits for the opening, which goes on a moment later.
+    if (wait_before_enter)
+        let_store_open();
+    else
+        let_store_open_soon();
     if (wait_before_enter) {
         ASSERT_TRUE(QTest::qWaitFor(store_taken, 60000));
         ASSERT_FALSE(login.isNull());
@@ -500,10 +532,15 @@ TEST_P(ActedBeforeStoreTest, TheStoreFillsOnlyUntouchedBoxes)
     const ActedCase& c = GetParam();
     QPointer<LoginWindow> login = start_while_store_opens(c.clerk_remembered);
     ASSERT_FALSE(login.isNull());
-    if (c.tick_first)
+    if (c.tick_first) {
+        // The box takes the store when clicked and waits for its opening, which goes on a
+        // moment later.
+        let_store_open_soon();
         QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);
+    }
     QTest::keyClicks(login->ui->用户名编辑框, c.typed_name);
     QTest::keyClicks(login->ui->密码编辑框, c.typed_password);
+    let_store_open();
     ASSERT_TRUE(QTest::qWaitFor(store_taken, 60000));
     ASSERT_FALSE(login.isNull());
     EXPECT_EQ(login->ui->用户名编辑框->text(), c.typed_name);
