@@ -52,8 +52,9 @@ public:
     // as the shortest text, dates (cells with a date format) as 2012年4月5日 with the time of
     // day when one is set. The file is parsed by a child process of ours, bounded in memory
     // and time (see set_workbook_reader_program): a damaged file that makes a parser crash is
-    // refused as malformed, one that keeps it beyond its time limit as too_slow. On failure the workbook is left empty and open_error()
-    // says why. Blocks until the read ends: call it off the GUI thread.
+    // refused as malformed, one that keeps it beyond its time limit as too_slow. On failure the
+    // workbook is left empty and open_error() says why. Blocks until the read ends: call it off
+    // the GUI thread.
     bool open(const QString& path, int columns = max_columns);
     OpenError open_error() const;
 
