@@ -95,13 +95,18 @@ void LoginWindow::fill_remembered_user()
 {
     store_.first();
     const bool found = store_.search([](const UserStore& s) { return s.remember(); });
-    if (!remember_touched_)
-        ui->记住密码选择框->setChecked(found);
+    if (found)
+        remembered_name_ = store_.name();
+    // The remembered state ticks the box only for the remembered user: a tick behind another
+    // typed name would remember that user at sign-in without having been asked.
+    const bool for_remembered_user =
+        found && (!name_touched_ || ui->用户名编辑框->text() == remembered_name_);
+    if (!remember_touched_ && (for_remembered_user || !found))
+        ui->记住密码选择框->setChecked(for_remembered_user);
     if (!found)
         return;
     // Checked now, while the mark stands: unticking the box clears the mark and its token,
     // and the filled-in fields must still sign this user in.
-    remembered_name_ = store_.name();
     placeholder_verified_ =
         store_.token_matches(platform::read_registry_text(remember_token_value()));
     if (!name_touched_)
@@ -113,11 +118,11 @@ void LoginWindow::fill_remembered_user()
     }
 }
 
-bool LoginWindow::password_box_matches_current_record()
+bool LoginWindow::password_matches_current_record(const QString& password)
 {
-    if (placeholder_untouched_ && ui->密码编辑框->text() == remembered_password_placeholder())
+    if (placeholder_untouched_ && password == remembered_password_placeholder())
         return placeholder_verified_ && store_.name() == remembered_name_;
-    return store_.password_matches(ui->密码编辑框->text());
+    return store_.password_matches(password);
 }
 
 void LoginWindow::clear_remember_marks()
@@ -129,9 +134,8 @@ void LoginWindow::clear_remember_marks()
             store_.set_remember(false);
 }
 
-void LoginWindow::mark_typed_user()
+void LoginWindow::mark_user(const QString& typed)
 {
-    const QString typed = ui->用户名编辑框->text();
     store_.first();
     if (store_.search([&typed](const UserStore& s) { return s.name() == typed; }))
         platform::write_registry_text(remember_token_value(), store_.set_remember(true));
@@ -139,6 +143,11 @@ void LoginWindow::mark_typed_user()
 
 void LoginWindow::login_button_clicked()
 {
+    // The sign-in acts on the boxes as they stood when pressed: a store that gets ready only
+    // now fills and ticks them too late for the user to have seen it.
+    const QString typed = ui->用户名编辑框->text();
+    const QString password = ui->密码编辑框->text();
+    const bool remember = ui->记住密码选择框->isChecked();
     take_store();
     if (!store_.is_open()) {
         platform::message_box(this,
@@ -147,15 +156,14 @@ void LoginWindow::login_button_clicked()
                               QStringLiteral("错误..."), platform::MB_ICONERROR);
         return;
     }
-    const QString typed = ui->用户名编辑框->text();
     store_.first();
     const bool found =
         store_.search([&typed](const UserStore& s) { return s.name() == typed; });
     // An unknown name costs one password check too, so the time of a refusal does not tell
     // which names exist.
     if (!found)
-        spend_password_check(ui->密码编辑框->text());
-    if (!found || !password_box_matches_current_record()) {
+        spend_password_check(password);
+    if (!found || !password_matches_current_record(password)) {
         platform::message_box(this, QStringLiteral("用户名或密码错误"), QStringLiteral("错误..."),
                               platform::MB_ICONERROR);
         return;
@@ -164,8 +172,8 @@ void LoginWindow::login_button_clicked()
     current_user_name = store_.name();
 
     clear_remember_marks();
-    if (ui->记住密码选择框->isChecked())
-        mark_typed_user();
+    if (remember)
+        mark_user(typed);
 
     // A group outside 1..4 signs in nobody, like 0 or below.
     if (current_user_rights < 1 || current_user_rights > 4)
@@ -188,10 +196,10 @@ void LoginWindow::remember_box_clicked(bool ticked)
     store_.first();
     const bool belongs =
         store_.search([&typed](const UserStore& s) { return s.name() == typed; })
-        && password_box_matches_current_record();
+        && password_matches_current_record(ui->密码编辑框->text());
     clear_remember_marks();
     if (belongs)
-        mark_typed_user();
+        mark_user(typed);
 }
 
 void LoginWindow::cancel_button_clicked()

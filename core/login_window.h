@@ -34,12 +34,13 @@ private:
     // Fills only the boxes the user has not touched: the store may become ready after the
     // user has begun, and what the user did wins.
     void fill_remembered_user();
-    // True when the record found for the typed name belongs with the password box: the typed
-    // password, or the untouched placeholder of a remembered user backed by the stored token.
-    bool password_box_matches_current_record();
+    // True when the record found for the typed name belongs with `password`, the password box's
+    // text: the typed password, or the untouched placeholder of a remembered user backed by the
+    // stored token.
+    bool password_matches_current_record(const QString& password);
     void clear_remember_marks();
-    // Marks the first record with the typed name and keeps its new token on this machine.
-    void mark_typed_user();
+    // Marks the first record named `typed` and keeps its new token on this machine.
+    void mark_user(const QString& typed);
 
     UserStore store_;  // the store under the alias "password" while the window lives
     bool store_taken_ = false;

@@ -478,35 +478,67 @@ private:
 };
 
 // A user who types before the store opened ahead is ready keeps what was typed (the remembered
-// user is not filled in over it) and signs in, also when pressing Enter before the store is
-// there: the sign-in waits for it.
-class TypedBeforeStoreTest : public SlowStoreTest, public ::testing::WithParamInterface<bool> {};
+// user is not filled in over it), and the box is ticked behind a typed name only when it is the
+// remembered user's: another user is never remembered without having ticked it. Enter pressed
+// before the store is there acts on the boxes as they stood: the sign-in waits for the store.
+struct TypedCase {
+    const char* label;
+    QString typed_name;
+    QString typed_password;
+    bool enter_at_once;  // Enter before the store is ready
+    bool ticked;         // once the store is ready (Enter after it)
+    QString signed_in;   // empty: refused
+    QStringList remembered;
+};
 
-TEST_P(TypedBeforeStoreTest, TheTypedUserSignsIn)
+class TypedBeforeStoreTest : public SlowStoreTest,
+                             public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedBeforeStoreTest, TheBoxesAsTheUserLeftThemDecide)
 {
-    const bool wait_before_enter = GetParam();
-    QPointer<LoginWindow> login = start_while_store_opens(true);
+    const TypedCase& c = GetParam();
+    QPointer<LoginWindow> login = start_while_store_opens(true);  // clerk remembered
     ASSERT_FALSE(login.isNull());
-    type_credentials(login, QStringLiteral("boss"), QStringLiteral("pw1"));
-    // Enter at once: the sign-in waits for the opening, which goes on a moment later.
-    if (wait_before_enter)
-        let_store_open();
-    else
+    if (!c.typed_name.isEmpty())
+        type_credentials(login, c.typed_name, c.typed_password);
+    if (c.enter_at_once) {
+        // The sign-in waits for the opening, which goes on a moment later.
         let_store_open_soon();
-    if (wait_before_enter) {
+    } else {
+        let_store_open();
         ASSERT_TRUE(QTest::qWaitFor(store_taken, 60000));
         ASSERT_FALSE(login.isNull());
-        EXPECT_EQ(login->ui->用户名编辑框->text(), QStringLiteral("boss"));
-        EXPECT_EQ(login->ui->密码编辑框->text(), QStringLiteral("pw1"));
-        // The box was left alone: it shows that this machine remembers a user.
-        EXPECT_TRUE(login->ui->记住密码选择框->isChecked());
+        EXPECT_EQ(login->ui->用户名编辑框->text(), c.typed_name);
+        EXPECT_EQ(login->ui->密码编辑框->text(), c.typed_password);
+        EXPECT_EQ(login->ui->记住密码选择框->isChecked(), c.ticked);
     }
     QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
     flush_deletes();
-    EXPECT_TRUE(folder.script.shown_messages.empty());
-    EXPECT_EQ(current_user_name, QStringLiteral("boss"));
-    EXPECT_TRUE(login.isNull());
+    if (c.signed_in.isEmpty()) {
+        ASSERT_EQ(folder.script.shown_messages.size(), 1u);
+        EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
+        EXPECT_FALSE(login.isNull());
+    } else {
+        EXPECT_TRUE(folder.script.shown_messages.empty());
+        EXPECT_EQ(current_user_name, c.signed_in);
+        EXPECT_TRUE(login.isNull());
+    }
+    EXPECT_EQ(remembered_names(), c.remembered);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedBeforeStoreTest,
+    ::testing::Values(
+        TypedCase{"another_user_enter_after_the_store", QStringLiteral("boss"),
+                  QStringLiteral("pw1"), false, false, QStringLiteral("boss"), {}},
+        TypedCase{"another_user_enter_at_once", QStringLiteral("boss"), QStringLiteral("pw1"),
+                  true, false, QStringLiteral("boss"), {}},
+        TypedCase{"remembered_user_enter_at_once", QStringLiteral("clerk"),
+                  QStringLiteral("pw2"), true, false, QStringLiteral("clerk"), {}},
+        // Nothing typed: the empty boxes are what Enter meets, not the user filled in later.
+        TypedCase{"nothing_typed_enter_at_once", QString(), QString(), true, false, QString(),
+                  {QStringLiteral("clerk")}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // What the user did before the store was ready wins; the store's remembered user fills only the
 // boxes left alone.
@@ -573,13 +605,10 @@ INSTANTIATE_TEST_SUITE_P(
         ActedCase{"remembered_user_types_the_name_alone", true, false, QStringLiteral("clerk"),
                   QString(), remembered_password_placeholder(), true, QStringLiteral("clerk"),
                   {QStringLiteral("clerk")}},
-        ActedCase{"another_name_gets_no_placeholder", true, false, QStringLiteral("boss"),
-                  QString(), QString(), true, QString(), {QStringLiteral("clerk")}}),
+        ActedCase{"another_name_gets_no_placeholder_and_no_tick", true, false,
+                  QStringLiteral("boss"), QString(), QString(), false, QString(),
+                  {QStringLiteral("clerk")}}),
     [](const auto& info) { return std::string(info.param.label); });
-
-INSTANTIATE_TEST_SUITE_P(Moments, TypedBeforeStoreTest, ::testing::Bool(), [](const auto& info) {
-    return info.param ? "EnterAfterTheStoreIsReady" : "EnterAtOnce";
-});
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenedAheadTest,
                          ::testing::Values(AheadCase::same_store, AheadCase::wrong_password,
