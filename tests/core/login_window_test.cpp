@@ -468,6 +468,24 @@ protected:
         });
     }
 
+    // Presses Enter on 登陆 and checks who signed in (empty: refused) and who is remembered.
+    void press_enter_and_expect(QPointer<LoginWindow>& login, const QString& signed_in,
+                                const QStringList& remembered)
+    {
+        QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
+        flush_deletes();
+        if (signed_in.isEmpty()) {
+            ASSERT_EQ(folder.script.shown_messages.size(), 1u);
+            EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
+            EXPECT_FALSE(login.isNull());
+        } else {
+            EXPECT_TRUE(folder.script.shown_messages.empty());
+            EXPECT_EQ(current_user_name, signed_in);
+            EXPECT_TRUE(login.isNull());
+        }
+        EXPECT_EQ(remembered_names(), remembered);
+    }
+
     static bool store_taken() { return !user_store_opening_ahead(); }
 
 private:
@@ -512,18 +530,7 @@ TEST_P(TypedBeforeStoreTest, TheBoxesAsTheUserLeftThemDecide)
         EXPECT_EQ(login->ui->密码编辑框->text(), c.typed_password);
         EXPECT_EQ(login->ui->记住密码选择框->isChecked(), c.ticked);
     }
-    QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
-    flush_deletes();
-    if (c.signed_in.isEmpty()) {
-        ASSERT_EQ(folder.script.shown_messages.size(), 1u);
-        EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
-        EXPECT_FALSE(login.isNull());
-    } else {
-        EXPECT_TRUE(folder.script.shown_messages.empty());
-        EXPECT_EQ(current_user_name, c.signed_in);
-        EXPECT_TRUE(login.isNull());
-    }
-    EXPECT_EQ(remembered_names(), c.remembered);
+    press_enter_and_expect(login, c.signed_in, c.remembered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -579,18 +586,7 @@ TEST_P(ActedBeforeStoreTest, TheStoreFillsOnlyUntouchedBoxes)
     EXPECT_EQ(login->ui->密码编辑框->text(), c.password_shown);
     EXPECT_EQ(login->ui->记住密码选择框->isChecked(), c.ticked);
 
-    QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
-    flush_deletes();
-    if (c.signed_in.isEmpty()) {
-        ASSERT_EQ(folder.script.shown_messages.size(), 1u);
-        EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
-        EXPECT_FALSE(login.isNull());
-    } else {
-        EXPECT_TRUE(folder.script.shown_messages.empty());
-        EXPECT_EQ(current_user_name, c.signed_in);
-        EXPECT_TRUE(login.isNull());
-    }
-    EXPECT_EQ(remembered_names(), c.remembered);
+    press_enter_and_expect(login, c.signed_in, c.remembered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
