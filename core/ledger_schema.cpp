@@ -147,8 +147,8 @@ QString column_definition(const LedgerColumn& column)
     return {};
 }
 
-bool create_ledger_file(const QString& path, const QString& password,
-                        const std::vector<LedgerTable>& tables)
+platform::WriteOutcome create_ledger_file(const QString& path, const QString& password,
+                                          const std::vector<LedgerTable>& tables)
 {
     return platform::create_keyed_file(path, password, [&tables](sqlite3* db) {
         bool ok = run(db, QStringLiteral("BEGIN"));
@@ -157,7 +157,7 @@ bool create_ledger_file(const QString& path, const QString& password,
     });
 }
 
-bool create_empty_ledger(const QString& path, const QString& password)
+platform::WriteOutcome create_empty_ledger(const QString& path, const QString& password)
 {
     return create_ledger_file(path, password, ledger_schema());
 }

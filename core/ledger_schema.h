@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/private_file.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -36,12 +38,12 @@ QStringList ledger_tables();
 QString column_definition(const LedgerColumn& column);
 
 // Writes a new ledger file keyed with `password` holding `tables` without rows. Refuses
-// (false) when `path` already exists; the file is made under a temporary name and renamed,
+// (failed) when `path` already exists; the file is made under a temporary name and renamed,
 // so a half-made file never appears under `path`.
-bool create_ledger_file(const QString& path, const QString& password,
-                        const std::vector<LedgerTable>& tables);
+platform::WriteOutcome create_ledger_file(const QString& path, const QString& password,
+                                          const std::vector<LedgerTable>& tables);
 
 // A new empty ledger: the new-ledger operation and the program folder preparation use it.
-bool create_empty_ledger(const QString& path, const QString& password);
+platform::WriteOutcome create_empty_ledger(const QString& path, const QString& password);
 
 }  // namespace fixtally

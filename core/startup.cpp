@@ -114,7 +114,8 @@ bool prepare_program_folder(const QString& folder, const QString& admin_password
 
     const QString ledger =
         program_folder + QStringLiteral("date/") + read_setting(QStringLiteral("FileName"));
-    if (!QFile::exists(ledger) && !create_empty_ledger(ledger, ledger_password()))
+    if (!QFile::exists(ledger) &&
+        !platform::took_effect(create_empty_ledger(ledger, ledger_password())))
         return fail(QStringLiteral("cannot create the first ledger"));
 
     const QString users = program_folder + QStringLiteral("password.edb");

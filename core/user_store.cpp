@@ -400,13 +400,13 @@ bool create_user_store(const QString& path, const QString& password, const QStri
     const QString hash = platform::hash_password(admin_password);
     if (hash.isEmpty())
         return false;
-    return platform::create_keyed_file(path, password, [&](sqlite3* db) {
+    return platform::took_effect(platform::create_keyed_file(path, password, [&](sqlite3* db) {
         return Statement(db, "BEGIN").run() && Statement(db, create_table_sql).run() &&
                Statement(db, "INSERT INTO 用户 (用户名, 密码, 权限) VALUES (?, ?, 1)",
                          {admin_name, hash})
                    .run() &&
                Statement(db, "COMMIT").run();
-    });
+    }));
 }
 
 }  // namespace fixtally

@@ -39,10 +39,13 @@ void BackupWindow::backup_button_clicked()
         show_notice(this, QStringLiteral("提示：数据文件不存在！出错啦。"));
     } else {
         const QString name = backup_file_name(current_ledger_file);
-        if (copy_ledger_file(ledger, backup_folder() + name, CopyTarget::new_file))
+        const platform::WriteOutcome copied =
+            copy_ledger_file(ledger, backup_folder() + name, CopyTarget::new_file);
+        if (platform::took_effect(copied))
             platform::message_box(this,
-                                  QStringLiteral("数据备份成功！备份文件名为【") + name +
-                                      QStringLiteral("】"),
+                                  done_text(QStringLiteral("数据备份成功！备份文件名为【") + name +
+                                                QStringLiteral("】"),
+                                            copied),
                                   QStringLiteral("提示"), platform::MB_ICONINFORMATION);
         else
             show_notice(this, QStringLiteral("数据备份失败！"));

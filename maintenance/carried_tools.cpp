@@ -35,7 +35,7 @@ QByteArray file_bytes(const QString& path)
 // rather than written into.
 bool write_program(const QString& path, const QByteArray& bytes)
 {
-    if (!platform::replace_file(path, bytes))
+    if (!platform::took_effect(platform::replace_file(path, bytes)))
         return false;
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |

@@ -1,6 +1,7 @@
 #include "maintenance/compaction_window.h"
 
 #include "core/main_window.h"
+#include "core/notice.h"
 #include "core/settings.h"
 #include "core/window_openers.h"
 #include "maintenance/file_box.h"
@@ -19,6 +20,8 @@ QString compaction_result_text(CompactionResult result)
     switch (result) {
         case compaction_done:
             return QStringLiteral("压缩成功！");
+        case compaction_done_unconfirmed:
+            return done_text(QStringLiteral("压缩成功！"), platform::WriteOutcome::unconfirmed);
         case compaction_engine_unavailable:
             return QStringLiteral("对不起，您的系统文件或系统函数被破坏！");
         case compaction_format_error:

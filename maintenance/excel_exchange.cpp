@@ -113,7 +113,7 @@ void WorkbookRowFeed::hand_over()
     filling_.reserve(feed_batch_rows);
 }
 
-bool WorkbookRowFeed::finish()
+platform::WriteOutcome WorkbookRowFeed::finish()
 {
     if (!filling_.empty())
         hand_over();
@@ -136,7 +136,8 @@ void WorkbookRowFeed::work()
         if (waiting_.empty()) {  // ending, every row written
             const bool written = !failed_;
             lock.unlock();
-            const bool finished = written && book_.finish();
+            const platform::WriteOutcome finished =
+                written ? book_.finish() : platform::WriteOutcome::failed;
             lock.lock();
             finished_ = finished;
             return;

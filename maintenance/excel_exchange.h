@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/private_file.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -54,8 +56,8 @@ public:
     // Hands over the next row; waits while the worker is behind. False once a write failed.
     bool push(QStringList row);
     // Writes the rows left and finishes the workbook (packing it is the long part), while the
-    // GUI thread processes events; true when every row was written and the file is in place.
-    bool finish();
+    // GUI thread processes events; failed unless every row was written and the file is in place.
+    platform::WriteOutcome finish();
 
 private:
     using Batch = std::vector<QStringList>;
@@ -70,7 +72,7 @@ private:
     bool ending_ = false;        // no more rows: finish the workbook
     bool stopping_ = false;      // abandoned: stop without finishing
     bool failed_ = false;
-    bool finished_ = false;
+    platform::WriteOutcome finished_ = platform::WriteOutcome::failed;
     std::thread worker_;
 };
 

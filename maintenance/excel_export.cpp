@@ -2,6 +2,7 @@
 // texts exactly as the list shows them.
 
 #include "core/main_window.h"
+#include "core/notice.h"
 #include "core/main_window_access.h"
 #include "core/window_openers.h"
 #include "maintenance/excel_exchange.h"
@@ -178,14 +179,15 @@ void export_list(const ExportLayout& layout)
         written = feed.push(std::move(texts));
     }
     progress.set_busy();
-    if (!written || !feed.finish()) {
+    const platform::WriteOutcome saved = written ? feed.finish() : platform::WriteOutcome::failed;
+    if (!platform::took_effect(saved)) {
         platform::message_box(
             main_window(),
             QStringLiteral("EXCEL表保存失败，请检查文件是否被占用或目录是否可写！\r\n") + path,
             QStringLiteral("提示..."), platform::MB_ICONERROR | platform::MB_OK);
         return;
     }
-    platform::message_box(main_window(), QString::fromUtf8(layout.success_message),
+    platform::message_box(main_window(), done_text(QString::fromUtf8(layout.success_message), saved),
                           QStringLiteral("提示..."),
                           platform::MB_ICONINFORMATION | platform::MB_OK);
     platform::open_url(path);

@@ -56,9 +56,16 @@ CompactionResult compact_ledger_file(const QString& path, const QString& passwor
     if (const CompactionResult exported = export_into(path, scratch_path, password);
         exported != compaction_done)
         return exported;
-    if (ledger_row_counts(scratch_path, password) != *rows ||
-        !scratch.put_in_place(path, platform::RenameTarget::replace))
+    if (ledger_row_counts(scratch_path, password) != *rows)
         return compaction_file_step_failed;
+    switch (scratch.put_in_place(path, platform::RenameTarget::replace)) {
+        case platform::WriteOutcome::failed:
+            return compaction_file_step_failed;
+        case platform::WriteOutcome::unconfirmed:
+            return compaction_done_unconfirmed;
+        case platform::WriteOutcome::done:
+            break;
+    }
     return compaction_done;
 }
 

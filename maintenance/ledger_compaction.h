@@ -10,6 +10,7 @@ enum CompactionResult : int {
     compaction_format_error = 2,        // the file is no ledger, or not one with this password
     compaction_file_step_failed = 3,    // writing, checking or putting the compacted copy failed
     compaction_out_of_space = 4,        // the disk had no room for the compacted copy
+    compaction_done_unconfirmed = 5,    // replaced, but the disk did not confirm the rename
 };
 
 // Rebuilds the ledger file at `path` (keyed with `password`) without its free pages. The

@@ -106,13 +106,14 @@ QString backup_file_name(const QString& ledger)
     return file_name_time_text() + QStringLiteral("_备份") + ledger;
 }
 
-bool copy_ledger_file(const QString& source, const QString& target, CopyTarget mode)
+platform::WriteOutcome copy_ledger_file(const QString& source, const QString& target,
+                                        CopyTarget mode)
 {
     if (source.isEmpty() || target.isEmpty())
-        return false;
+        return platform::WriteOutcome::failed;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
+        return platform::WriteOutcome::failed;
     const QString folder = QFileInfo(target).absolutePath();
     // An export folder is swept too: a run killed there on a file system without unnamed
     // files left its working file behind.
@@ -122,7 +123,7 @@ bool copy_ledger_file(const QString& source, const QString& target, CopyTarget m
     if (!copy.is_open() ||
         !out.open(copy.handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
         !write_all(in, out) || !out.flush() || out.size() != in.size())
-        return false;
+        return platform::WriteOutcome::failed;
     return copy.put_in_place(target, mode == CopyTarget::new_file
                                          ? platform::RenameTarget::must_be_new
                                          : platform::RenameTarget::replace);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 #include "core/notice.h"
+#include "platform/private_file.h"
 
 class QWidget;
 
@@ -44,9 +45,11 @@ QString backup_file_name(const QString& ledger);  // time text + "_备份" + led
 // Copies `source` to `target` through a working file beside `target`, unnamed where the file
 // system allows: every block written is checked, the copy is flushed to disk and only then
 // named, so `target` is either untouched or the complete copy, and a killed copy leaves nothing.
-// A new_file target is never put over an existing file. The rename is durable once it returns.
+// A new_file target is never put over an existing file. A done copy is durable once it returns;
+// an unconfirmed one stands under `target` but the disk did not confirm it.
 enum class CopyTarget { new_file, replace };
-bool copy_ledger_file(const QString& source, const QString& target, CopyTarget mode);
+platform::WriteOutcome copy_ledger_file(const QString& source, const QString& target,
+                                        CopyTarget mode);
 
 // The row count of each of the twelve ledger tables (in table order) of the file at `path`;
 // nothing when the file does not open with `password`, fails the database's quick check or

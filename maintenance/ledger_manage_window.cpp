@@ -49,11 +49,12 @@ void LedgerManageWindow::new_ledger_create_button_clicked()
         return;
     }
     remove_stale_work_files();
-    if (!create_empty_ledger(path, ledger_password())) {
+    const platform::WriteOutcome created = create_empty_ledger(path, ledger_password());
+    if (!platform::took_effect(created)) {
         show_notice(this, QStringLiteral("账册创建失败！"));
         return;
     }
-    show_notice(this, QStringLiteral("账册创建成功！"));
+    show_notice(this, done_text(QStringLiteral("账册创建成功！"), created));
     set_file_box_folder(ui->新建删除文件框, ledger_folder());
 }
 

@@ -94,11 +94,13 @@ void LedgerOpenWindow::import_ledger_button_clicked()
         show_notice(this, QStringLiteral("所选文件不是有效的帐册文件，未导入！"));
         return;
     }
-    if (!copy_ledger_file(chosen, ledger_folder() + imported_ledger_name(), CopyTarget::new_file)) {
+    const platform::WriteOutcome imported =
+        copy_ledger_file(chosen, ledger_folder() + imported_ledger_name(), CopyTarget::new_file);
+    if (!platform::took_effect(imported)) {
         show_notice(this, QStringLiteral("导入数据帐册失败！"));
         return;
     }
-    show_notice(this, QStringLiteral("导入数据帐册成功，【选择打开帐册菜单】！"));
+    show_notice(this, done_text(QStringLiteral("导入数据帐册成功，【选择打开帐册菜单】！"), imported));
     set_file_box_folder(ui->打开帐册文件框, ledger_folder());
 }
 
@@ -114,8 +116,10 @@ void LedgerOpenWindow::export_ledger_button_clicked()
                 platform::MB_ICONINFORMATION))
         return;
     close_ledger_connection(2500);
-    const bool exported = copy_ledger_file(current_ledger_path(), target, CopyTarget::replace);
-    show_notice(this, exported ? QStringLiteral("导出数据帐册成功！")
+    const platform::WriteOutcome outcome =
+        copy_ledger_file(current_ledger_path(), target, CopyTarget::replace);
+    const bool exported = platform::took_effect(outcome);
+    show_notice(this, exported ? done_text(QStringLiteral("导出数据帐册成功！"), outcome)
                                : QStringLiteral("导出数据帐册失败！"));
     if (!reopen_ledger_connection()) {
         platform::message_box(this, QStringLiteral("连接数据库失败！"), QString(), platform::MB_OK);

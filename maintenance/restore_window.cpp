@@ -60,18 +60,17 @@ void RestoreWindow::restore_button_clicked()
     close_ledger_connection(2000);
     const QString backup = backup_folder() + name;
     // The open ledger is replaced only by a complete, readable ledger; until then it stays.
-    bool restored = false;
+    platform::WriteOutcome restored = platform::WriteOutcome::failed;
     if (!is_ledger_file(backup))
         show_notice(this, QStringLiteral("所选备份文件不是有效的帐册文件，未恢复！"));
-    else if (!copy_ledger_file(backup, current_ledger_path(), CopyTarget::replace))
+    else if (restored = copy_ledger_file(backup, current_ledger_path(), CopyTarget::replace);
+             !platform::took_effect(restored))
         show_notice(this, QStringLiteral("恢复数据失败！当前帐册未改变。"));
-    else
-        restored = true;
     if (!reconnect_ledger()) {
         show_notice(this, QStringLiteral("链接数据库失败！"));
         return;
     }
-    if (!restored)
+    if (!platform::took_effect(restored))
         return;
     accept();
     refresh_current_module_list();

@@ -53,12 +53,15 @@ QString kilobytes(qint64 bytes)
 }
 
 // One rename: an earlier package under the target's name stays until the new one replaces it.
+// The run bit is set before, so the package never stands under its name without it. A rename
+// the disk did not confirm still put the package in place: the update goes on.
 bool move_into_place(const QString& partial, const QString& target)
 {
-    if (!platform::rename_file(partial, target, platform::RenameTarget::replace))
+    QFile file(partial);
+    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser))
         return false;
-    QFile file(target);
-    return file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return platform::took_effect(
+        platform::rename_file(partial, target, platform::RenameTarget::replace));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -60,6 +61,21 @@ bool link_then_unlink(const char* from, const char* to)
     return false;
 }
 
+// Syncs `folder` after a rename in it. Where the file system or the folder does not allow the
+// sync (EINVAL, EACCES) there is nothing more we can do, and the rename counts as durable as
+// SQLite counts it; false, logged, when the disk failed it.
+bool sync_folder(const QString& folder)
+{
+    if (folder_sync_call(QFile::encodeName(folder).constData()) == 0)
+        return true;
+    const int error = errno;
+    if (error == EINVAL || error == EACCES)
+        return true;
+    qWarning("The folder %s could not be synced after a rename: %s", qPrintable(folder),
+             std::strerror(error));
+    return false;
+}
+
 // The process's umask without changing it (umask(2) can only be read by setting it).
 mode_t current_umask()
 {
@@ -89,7 +105,7 @@ bool create_owner_only_file(const QString& path)
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-bool replace_file(const QString& path, const QByteArray& bytes)
+WriteOutcome replace_file(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target(path);
     WorkFile scratch(target.absolutePath());
@@ -97,23 +113,29 @@ bool replace_file(const QString& path, const QByteArray& bytes)
     if (!scratch.is_open() ||
         !out.open(scratch.handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
         out.write(bytes) != bytes.size() || !out.flush())
-        return false;
+        return WriteOutcome::failed;
     // rename() replaces the name itself: a link there is dropped, its target left untouched.
     return scratch.put_in_place(target.absoluteFilePath(), RenameTarget::replace);
 }
 
-bool rename_file(const QString& from, const QString& to, RenameTarget target)
+WriteOutcome rename_file(const QString& from, const QString& to, RenameTarget target)
 {
     if (from.isEmpty() || to.isEmpty())
-        return false;
+        return WriteOutcome::failed;
     const QByteArray old_name = QFile::encodeName(from);
     const QByteArray new_name = QFile::encodeName(to);
     const unsigned int flags = target == RenameTarget::must_be_new ? RENAME_NOREPLACE : 0;
     bool renamed = rename_call(old_name.constData(), new_name.constData(), flags) == 0;
     if (!renamed && flags != 0 && (errno == EINVAL || errno == ENOSYS))
         renamed = link_then_unlink(old_name.constData(), new_name.constData());
-    return renamed &&
-           folder_sync_call(QFile::encodeName(QFileInfo(to).absolutePath()).constData()) == 0;
+    if (!renamed)
+        return WriteOutcome::failed;
+    const QString old_folder = QFileInfo(from).absolutePath();
+    const QString new_folder = QFileInfo(to).absolutePath();
+    bool confirmed = sync_folder(new_folder);
+    if (old_folder != new_folder)
+        confirmed = sync_folder(old_folder) && confirmed;
+    return confirmed ? WriteOutcome::done : WriteOutcome::unconfirmed;
 }
 
 RenameCall set_rename_call(RenameCall call)

@@ -8,20 +8,35 @@ namespace platform {
 // it could not be made.
 bool create_owner_only_file(const QString& path);
 
+// What a write that ends by giving its file the final name came to. The shop is told what is on
+// disk: a file that stands under its name is never reported as not written.
+enum class WriteOutcome {
+    failed,       // not under its name: the target is as it was
+    done,         // under its name, and the disk confirmed it
+    unconfirmed,  // under its name, but the disk failed the folder's sync (EIO): a power cut
+                  // may still undo it
+};
+// True when the file stands under its name, confirmed on disk or not.
+inline bool took_effect(WriteOutcome outcome)
+{
+    return outcome != WriteOutcome::failed;
+}
+
 // Replaces `path` by a new file holding `bytes`: written as a working file in the same folder
-// (platform/work_file.h), flushed and renamed over it, so a reader never sees half a file and a
-// symbolic link at `path` is replaced, not followed.
-bool replace_file(const QString& path, const QByteArray& bytes);
+// (platform/work_file.h), synced and renamed over it, and the folder synced, so a reader never
+// sees half a file and a symbolic link at `path` is replaced, not followed.
+WriteOutcome replace_file(const QString& path, const QByteArray& bytes);
 
 // Whether a rename may put its file over one that is already there.
 enum class RenameTarget { replace, must_be_new };
 
 // Gives the finished file `from` its final name `to` in one step of the file system, never by
 // copying: either `to` is the complete file afterwards or nothing changed. With must_be_new an
-// existing `to` is left alone and the rename fails. The folder of `to` is synced afterwards, so
-// a rename reported done survives a power cut. False on any failure (errno says why), also when
-// the folder could not be synced.
-bool rename_file(const QString& from, const QString& to, RenameTarget target);
+// existing `to` is left alone and the rename fails. The folders of `from` and `to` are synced
+// afterwards, so a rename reported done survives a power cut. A folder that the file system
+// does not let us sync (EINVAL, EACCES when opening it) counts as synced, as SQLite counts it;
+// a disk error makes the outcome unconfirmed, logged. failed: not renamed (errno says why).
+WriteOutcome rename_file(const QString& from, const QString& to, RenameTarget target);
 
 // The system calls behind rename_file(), each replaceable by a test that fails the way a disk
 // can; each setter returns the call it replaced (null puts the system's back).

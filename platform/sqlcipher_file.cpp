@@ -166,24 +166,26 @@ sqlite3* open_keyed_database(const QString& path, const QString& password, bool 
     return db;
 }
 
-bool create_keyed_file(const QString& path, const QString& password,
-                       const std::function<bool(sqlite3*)>& fill)
+WriteOutcome create_keyed_file(const QString& path, const QString& password,
+                               const std::function<bool(sqlite3*)>& fill)
 {
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink())
-        return false;
+        return WriteOutcome::failed;
     // SQLite makes a new database in the empty file, which it opens by path.
     WorkFile scratch(target.absolutePath());
     const QString scratch_path = scratch.named_path();
     if (scratch_path.isEmpty())
-        return false;
+        return WriteOutcome::failed;
     sqlite3* db = open_keyed_database(scratch_path, password, true);
     if (!db)
-        return false;
+        return WriteOutcome::failed;
     const bool filled = fill(db);
     const bool closed = sqlite3_close(db) == SQLITE_OK;
+    if (!closed || !filled)
+        return WriteOutcome::failed;
     // A file that appeared under `path` meanwhile stays untouched.
-    return closed && filled && scratch.put_in_place(path, RenameTarget::must_be_new);
+    return scratch.put_in_place(path, RenameTarget::must_be_new);
 }
 
 bool attach_keyed_database(sqlite3* db, const QString& path, const QString& schema,

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/private_file.h"
+
 #include <QString>
 #include <functional>
 
@@ -37,8 +39,8 @@ sqlite3* open_keyed_database(const QString& path, const QString& password, bool 
 // file is made owner-only as a locked working file beside `path` (platform/work_file.h) and
 // renamed into place once it is complete, so an interrupted run never leaves a half-made file
 // under `path`, only a working file that the next cleanup removes. Refuses
-// (false) when `path` already exists; leaves nothing behind when it fails.
-bool create_keyed_file(const QString& path, const QString& password,
+// (failed) when `path` already exists; leaves nothing behind when it fails.
+WriteOutcome create_keyed_file(const QString& path, const QString& password,
                        const std::function<bool(sqlite3*)>& fill);
 
 // Attaches the SQLCipher file `path` to the open database `db` under the name `schema` (a

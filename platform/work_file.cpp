@@ -168,14 +168,14 @@ QString WorkFile::named_path()
     return path_;
 }
 
-bool WorkFile::put_in_place(const QString& target, RenameTarget mode)
+WriteOutcome WorkFile::put_in_place(const QString& target, RenameTarget mode)
 {
     if (fd_ < 0 || ::fsync(fd_) != 0 || named_path().isEmpty())
-        return false;
-    if (!rename_file(path_, target, mode))
-        return false;
-    path_.clear();  // the name is the target's now
-    return true;
+        return WriteOutcome::failed;
+    const WriteOutcome outcome = rename_file(path_, target, mode);
+    if (took_effect(outcome))
+        path_.clear();  // the name is the target's now
+    return outcome;
 }
 
 void remove_stale_work_files(const QString& folder)

@@ -30,8 +30,8 @@ public:
     // opens its files by path. Empty when no name could be given.
     QString named_path();
     // Flushes the file to disk and gives it the name `target` in the same folder (a rename,
-    // which syncs the folder). False when any step fails; `target` is then as it was.
-    bool put_in_place(const QString& target, RenameTarget mode);
+    // which syncs the folder): rename_file()'s outcome. When it failed `target` is as it was.
+    WriteOutcome put_in_place(const QString& target, RenameTarget mode);
 
 private:
     bool give_name();

@@ -303,7 +303,7 @@ bool SheetTexts::is_cut(int row) const
     return row >= 1 && std::size_t(row) <= cut_.size() && cut_[std::size_t(row - 1)];
 }
 
-bool Workbook::save_as(const QString& path) const
+WriteOutcome Workbook::save_as(const QString& path) const
 {
     // Written beside the target under a temporary name and renamed over it when complete, so
     // a failed save leaves an earlier file as it was.
@@ -313,7 +313,7 @@ bool Workbook::save_as(const QString& path) const
         QTemporaryFile scratch(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                                QStringLiteral(".XXXXXX"));
         if (!scratch.open())
-            return false;
+            return WriteOutcome::failed;
         scratch.setAutoRemove(false);
         scratch_name = scratch.fileName();
     }
@@ -348,10 +348,11 @@ bool Workbook::save_as(const QString& path) const
     }
     if (book)
         ok = xlsx->workbook_close(book) == LXW_NO_ERROR && ok;
-    ok = ok && rename_file(scratch_name, path, RenameTarget::replace);
-    if (!ok)
+    const WriteOutcome outcome =
+        ok ? rename_file(scratch_name, path, RenameTarget::replace) : WriteOutcome::failed;
+    if (!took_effect(outcome))
         QFile::remove(scratch_name);
-    return ok;
+    return outcome;
 }
 
 }  // namespace platform

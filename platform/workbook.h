@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/private_file.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -72,9 +74,9 @@ public:
     // The highest row that holds a cell (0 when none).
     int row_count() const;
 
-    // Writes the workbook as an .xlsx file at `path`; false when it could not be written (an
+    // Writes the workbook as an .xlsx file at `path`; failed when it could not be written (an
     // earlier file at `path` is then left as it was).
-    bool save_as(const QString& path) const;
+    WriteOutcome save_as(const QString& path) const;
 
 private:
     struct Cell {

@@ -96,26 +96,27 @@ bool WorkbookWriter::write_row(const QStringList& texts)
     return true;
 }
 
-bool WorkbookWriter::finish()
+WriteOutcome WorkbookWriter::finish()
 {
     if (!book_)
-        return false;
+        return WriteOutcome::failed;
     // A row that did not reach the library's temporary file (a full disk) leaves the file's
     // error flag set; the close would copy what is there and call it complete.
     if (failed_ || (sheet_->optimize_tmpfile && std::ferror(sheet_->optimize_tmpfile))) {
         abandon();
-        return false;
+        return WriteOutcome::failed;
     }
     const lxw_error closed = xlsx_->workbook_close(book_);
     book_ = nullptr;
     sheet_ = nullptr;
     text_format_ = nullptr;
-    const bool done = closed == LXW_NO_ERROR && give_new_file_mode(scratch_) &&
-                      rename_file(scratch_, path_, RenameTarget::replace);
-    if (!done)
+    const WriteOutcome outcome = closed == LXW_NO_ERROR && give_new_file_mode(scratch_)
+                                     ? rename_file(scratch_, path_, RenameTarget::replace)
+                                     : WriteOutcome::failed;
+    if (!took_effect(outcome))
         QFile::remove(scratch_);
     scratch_.clear();
-    return done;
+    return outcome;
 }
 
 void WorkbookWriter::abandon()

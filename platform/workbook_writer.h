@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/private_file.h"
+
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
@@ -44,9 +46,9 @@ public:
     // failed and finish() will refuse).
     bool write_row(const QStringList& texts);
     // Completes the file and renames it to the path, with the mode of a normal new file (it is
-    // made to be passed on). False when anything failed on the way: the scratch file is then
+    // made to be passed on). Failed when anything failed on the way: the scratch file is then
     // removed and an earlier file at the path is left as it was.
-    bool finish();
+    WriteOutcome finish();
 
 private:
     void abandon();

@@ -185,10 +185,10 @@ TEST_F(PreparationTest, StoreIsBuiltAsideAndRenamedIntoPlace)
     ASSERT_TRUE(QDir().mkpath(folder()));
     const QString path = folder() + QStringLiteral("/password.edb");
     // A fill that fails half-way stands for an interrupted run: nothing under the name.
-    EXPECT_FALSE(platform::create_keyed_file(path, QStringLiteral("k"), [](sqlite3* db) {
+    EXPECT_EQ(platform::create_keyed_file(path, QStringLiteral("k"), [](sqlite3* db) {
         sqlite3_exec(db, "CREATE TABLE half (x)", nullptr, nullptr, nullptr);
         return false;
-    }));
+    }), platform::WriteOutcome::failed);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 0);
 }

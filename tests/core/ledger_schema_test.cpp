@@ -232,10 +232,10 @@ TEST_F(LedgerSchemaTest, CreationNeverOverwritesAndLeavesNothingHalfMade)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("keep me");
     }
-    EXPECT_FALSE(fixtally::create_empty_ledger(notes, test_ledger_password()));
-    EXPECT_FALSE(fixtally::create_empty_ledger(path, test_ledger_password()));
-    EXPECT_FALSE(fixtally::create_empty_ledger(dir.filePath(QStringLiteral("no/such/folder.sjk")),
-                                               test_ledger_password()));
+    EXPECT_EQ(fixtally::create_empty_ledger(notes, test_ledger_password()), platform::WriteOutcome::failed);
+    EXPECT_EQ(fixtally::create_empty_ledger(path, test_ledger_password()), platform::WriteOutcome::failed);
+    EXPECT_EQ(fixtally::create_empty_ledger(dir.filePath(QStringLiteral("no/such/folder.sjk")),
+                                               test_ledger_password()), platform::WriteOutcome::failed);
     QFile file(notes);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me"));

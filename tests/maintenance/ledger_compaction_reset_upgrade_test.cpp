@@ -77,8 +77,8 @@ TEST_F(CompactionWindowTest, TextFileOrOtherPasswordIsAFormatErrorAndStaysUntouc
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("this is a text file, not a ledger\n");
     text.close();
-    ASSERT_TRUE(create_empty_ledger(in_backup(QStringLiteral("other.sjk")),
-                                    QStringLiteral("another password")));
+    ASSERT_EQ(create_empty_ledger(in_backup(QStringLiteral("other.sjk")),
+                                    QStringLiteral("another password")), platform::WriteOutcome::done);
     for (const QString& name : {QStringLiteral("x.sjk"), QStringLiteral("other.sjk")}) {
         const QByteArray before = bytes_of(in_backup(name));
         forget_messages();

@@ -149,7 +149,7 @@ TEST_F(LedgerOpenWindowTest, ImportCopiesACheckedLedgerUnderTheImportName)
 TEST_F(LedgerOpenWindowTest, ImportRefusesAFileThatIsNoLedger)
 {
     const QString wrong_key = program_folder() + QStringLiteral("other-key.sjk");
-    ASSERT_TRUE(create_empty_ledger(wrong_key, QStringLiteral("another password")));
+    ASSERT_EQ(create_empty_ledger(wrong_key, QStringLiteral("another password")), platform::WriteOutcome::done);
     const QString text = program_folder() + QStringLiteral("text.sjk");
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

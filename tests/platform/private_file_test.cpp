@@ -65,15 +65,15 @@ TEST_F(PrivateFileTest, ANewNameIsNeverPutOverAnExistingFile)
     write(path("new"), "new");
     write(path("kept"), "kept");
 
-    EXPECT_FALSE(rename_file(path("new"), path("kept"), RenameTarget::must_be_new));
+    EXPECT_EQ(rename_file(path("new"), path("kept"), RenameTarget::must_be_new), WriteOutcome::failed);
     EXPECT_EQ(read(path("kept")), "kept");
     EXPECT_EQ(read(path("new")), "new");
 
-    EXPECT_TRUE(rename_file(path("new"), path("free"), RenameTarget::must_be_new));
+    EXPECT_EQ(rename_file(path("new"), path("free"), RenameTarget::must_be_new), WriteOutcome::done);
     EXPECT_EQ(read(path("free")), "new");
     EXPECT_EQ(files(), (QStringList{"free", "kept"}));
 
-    EXPECT_TRUE(rename_file(path("free"), path("kept"), RenameTarget::replace));
+    EXPECT_EQ(rename_file(path("free"), path("kept"), RenameTarget::replace), WriteOutcome::done);
     EXPECT_EQ(files(), QStringList{"kept"});
     EXPECT_EQ(read(path("kept")), "new");
 }
@@ -86,11 +86,11 @@ TEST_F(PrivateFileTest, AFailingRenameChangesNothingAndSaysSo)
     write(path("old"), "old");
     FailingRename disk;
 
-    EXPECT_FALSE(rename_file(path("done"), path("fresh"), RenameTarget::must_be_new));
-    EXPECT_FALSE(rename_file(path("done"), path("old"), RenameTarget::replace));
-    EXPECT_FALSE(replace_file(path("old"), "replacement"));
-    EXPECT_FALSE(
-        create_keyed_file(path("store.edb"), QStringLiteral("k"), [](sqlite3*) { return true; }));
+    EXPECT_EQ(rename_file(path("done"), path("fresh"), RenameTarget::must_be_new), WriteOutcome::failed);
+    EXPECT_EQ(rename_file(path("done"), path("old"), RenameTarget::replace), WriteOutcome::failed);
+    EXPECT_EQ(replace_file(path("old"), "replacement"), WriteOutcome::failed);
+    EXPECT_EQ(
+        create_keyed_file(path("store.edb"), QStringLiteral("k"), [](sqlite3*) { return true; }), WriteOutcome::failed);
 
     EXPECT_EQ(read(path("old")), "old");
     EXPECT_EQ(read(path("done")), "complete");
@@ -104,21 +104,22 @@ struct SyncedFolder {
     QStringList names;
 };
 std::vector<SyncedFolder> synced;
-int sync_result = 0;
+int sync_error = 0;  // the errno of a failing sync, 0 for a sync that succeeds
 
 int record_sync(const char* folder)
 {
     const QString path = QFile::decodeName(folder);
     synced.push_back({path, QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name)});
-    return sync_result;
+    errno = sync_error;
+    return sync_error == 0 ? 0 : -1;
 }
 
 class SyncRecorder {
 public:
-    explicit SyncRecorder(int result = 0) : previous_(set_folder_sync_call(record_sync))
+    explicit SyncRecorder(int error = 0) : previous_(set_folder_sync_call(record_sync))
     {
         synced.clear();
-        sync_result = result;
+        sync_error = error;
     }
     ~SyncRecorder() { set_folder_sync_call(previous_); }
     SyncRecorder(const SyncRecorder&) = delete;
@@ -128,21 +129,24 @@ private:
     FolderSyncCall previous_;
 };
 
-// A rename is durable only once the folder that holds the new name is synced after it: every
-// rename and every file replaced syncs that folder, with the new name already in it.
-TEST_F(PrivateFileTest, ARenameSyncsTheFolderOfTheNewNameAfterIt)
+// A rename is durable only once the folders that hold the new name and held the old one are
+// synced after it: every rename and every file replaced syncs them, with the new name already in.
+TEST_F(PrivateFileTest, ARenameSyncsBothFoldersAfterIt)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     write(path("done"), "complete");
     SyncRecorder recorder;
 
-    ASSERT_TRUE(rename_file(path("done"), path("sub/final"), RenameTarget::must_be_new));
-    ASSERT_EQ(synced.size(), 1u);
+    ASSERT_EQ(rename_file(path("done"), path("sub/final"), RenameTarget::must_be_new),
+              WriteOutcome::done);
+    ASSERT_EQ(synced.size(), 2u);
     EXPECT_EQ(synced[0].folder, path("sub"));
     EXPECT_EQ(synced[0].names, QStringList{"final"});
+    EXPECT_EQ(synced[1].folder, dir.path());
+    EXPECT_FALSE(synced[1].names.contains(QStringLiteral("done")));
 
     synced.clear();
-    ASSERT_TRUE(replace_file(path("settings"), "new"));
+    ASSERT_EQ(replace_file(path("settings"), "new"), WriteOutcome::done);
     ASSERT_EQ(synced.size(), 1u);
     EXPECT_EQ(synced[0].folder, dir.path());
     EXPECT_TRUE(synced[0].names.contains(QStringLiteral("settings")));
@@ -150,17 +154,44 @@ TEST_F(PrivateFileTest, ARenameSyncsTheFolderOfTheNewNameAfterIt)
     // A rename that did not happen syncs nothing.
     synced.clear();
     FailingRename disk;
-    EXPECT_FALSE(rename_file(path("sub/final"), path("again"), RenameTarget::replace));
+    EXPECT_EQ(rename_file(path("sub/final"), path("again"), RenameTarget::replace),
+              WriteOutcome::failed);
     EXPECT_TRUE(synced.empty());
 }
 
-TEST_F(PrivateFileTest, AFolderThatCannotBeSyncedFailsTheRename)
+// A rename that took effect is never reported as not done: a folder sync that fails on the disk
+// makes it unconfirmed, one the file system does not allow counts as done. Either way the file
+// stands under its new name with its content.
+struct FolderSyncCase {
+    const char* label;
+    int error;
+    WriteOutcome outcome;
+};
+
+class FolderSyncTest : public PrivateFileTest,
+                       public ::testing::WithParamInterface<FolderSyncCase> {};
+
+TEST_P(FolderSyncTest, TheOutcomeTellsWhatIsOnDisk)
 {
+    const FolderSyncCase& c = GetParam();
     write(path("done"), "complete");
-    SyncRecorder failing_folder(-1);
-    EXPECT_FALSE(rename_file(path("done"), path("final"), RenameTarget::replace));
-    EXPECT_FALSE(replace_file(path("settings"), "new"));
+    write(path("final"), "earlier");
+    SyncRecorder folder_sync(c.error);
+    EXPECT_EQ(rename_file(path("done"), path("final"), RenameTarget::replace), c.outcome);
+    EXPECT_EQ(read(path("final")), "complete");
+    EXPECT_FALSE(QFile::exists(path("done")));
+
+    EXPECT_EQ(replace_file(path("settings"), "new"), c.outcome);
+    EXPECT_EQ(read(path("settings")), "new");
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("final"), QStringLiteral("settings")}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FolderSyncTest,
+    ::testing::Values(FolderSyncCase{"disk_error", EIO, WriteOutcome::unconfirmed},
+                      FolderSyncCase{"not_supported", EINVAL, WriteOutcome::done},
+                      FolderSyncCase{"folder_not_openable", EACCES, WriteOutcome::done}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A file system without RENAME_NOREPLACE: the rename becomes a hard link and an unlink of the
 // old name. When that unlink fails the rename is reported failed and the new name taken back.
@@ -185,16 +216,16 @@ TEST_F(PrivateFileTest, TheLinkFallbackReportsAnOldNameItCouldNotDrop)
     const RenameCall previous_rename = set_rename_call(rename_without_noreplace);
 
     const UnlinkCall previous_unlink = set_unlink_call(refused_unlink);
-    EXPECT_FALSE(rename_file(path("done"), path("final"), RenameTarget::must_be_new));
+    EXPECT_EQ(rename_file(path("done"), path("final"), RenameTarget::must_be_new), WriteOutcome::failed);
     EXPECT_EQ(errno, EPERM);
     EXPECT_EQ(files(), QStringList{"done"});
     set_unlink_call(previous_unlink);
 
     // With the unlink working, the fallback is a rename.
-    EXPECT_TRUE(rename_file(path("done"), path("final"), RenameTarget::must_be_new));
+    EXPECT_EQ(rename_file(path("done"), path("final"), RenameTarget::must_be_new), WriteOutcome::done);
     EXPECT_EQ(files(), QStringList{"final"});
     write(path("other"), "other");
-    EXPECT_FALSE(rename_file(path("other"), path("final"), RenameTarget::must_be_new));
+    EXPECT_EQ(rename_file(path("other"), path("final"), RenameTarget::must_be_new), WriteOutcome::failed);
     EXPECT_EQ(read(path("final")), "complete");
     set_rename_call(previous_rename);
 }

@@ -82,8 +82,8 @@ TEST_F(WorkFileTest, ACompleteFileGetsItsNameAndNothingElseIsLeft)
             WorkFile file(dir.path());
             ASSERT_TRUE(file.is_open());
             ASSERT_EQ(::write(file.handle(), "complete", 8), 8);
-            EXPECT_TRUE(file.put_in_place(path(QStringLiteral("ledger.sjk")),
-                                          RenameTarget::must_be_new));
+            EXPECT_EQ(file.put_in_place(path(QStringLiteral("ledger.sjk")),
+                                          RenameTarget::must_be_new), platform::WriteOutcome::done);
         }
         EXPECT_EQ(names(), QStringList{QStringLiteral("ledger.sjk")});
         EXPECT_EQ(read(path(QStringLiteral("ledger.sjk"))), "complete");
@@ -96,8 +96,8 @@ TEST_F(WorkFileTest, ACompleteFileGetsItsNameAndNothingElseIsLeft)
         {
             WorkFile file(dir.path());
             ASSERT_EQ(::write(file.handle(), "second", 6), 6);
-            EXPECT_FALSE(file.put_in_place(path(QStringLiteral("ledger.sjk")),
-                                           RenameTarget::must_be_new));
+            EXPECT_EQ(file.put_in_place(path(QStringLiteral("ledger.sjk")),
+                                           RenameTarget::must_be_new), platform::WriteOutcome::failed);
         }
         EXPECT_EQ(names(), QStringList{QStringLiteral("ledger.sjk")});
         EXPECT_EQ(read(path(QStringLiteral("ledger.sjk"))), "complete");

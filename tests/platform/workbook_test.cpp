@@ -83,7 +83,7 @@ TEST_F(WorkbookFileTest, SavedCellsAreTextWhateverTheyLookLike)
     }
     book.set_value(QStringLiteral("b3"), QStringLiteral("  两个空格"));
     book.set_column_width(1, 20);
-    ASSERT_TRUE(book.save_as(path("out.xlsx")));
+    ASSERT_EQ(book.save_as(path("out.xlsx")), platform::WriteOutcome::done);
 
     const auto sheet = read_xlsx_with_openpyxl(path("out.xlsx"));
     ASSERT_TRUE(sheet.ok);
@@ -111,7 +111,7 @@ TEST_F(WorkbookFileTest, AFailedSaveLeavesTheEarlierFile)
 {
     Workbook book;
     book.set_value(QStringLiteral("a1"), QStringLiteral("x"));
-    EXPECT_FALSE(book.save_as(path("no-such-folder/out.xlsx")));
+    EXPECT_EQ(book.save_as(path("no-such-folder/out.xlsx")), platform::WriteOutcome::failed);
 
     QFile earlier(path("kept.xlsx"));
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
@@ -119,7 +119,7 @@ TEST_F(WorkbookFileTest, AFailedSaveLeavesTheEarlierFile)
     earlier.close();
     // A text longer than a cell may hold cannot be written.
     book.set_value(QStringLiteral("a2"), QString(40000, u'x'));
-    EXPECT_FALSE(book.save_as(path("kept.xlsx")));
+    EXPECT_EQ(book.save_as(path("kept.xlsx")), platform::WriteOutcome::failed);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -256,7 +256,7 @@ TEST_F(WorkbookFileTest, FilesThatAreNoWorkbook)
     Workbook good;
     for (int r = 1; r <= 2000; ++r)
         good.set_value(Workbook::cell_address(r, 1), QStringLiteral("行%1").arg(r));
-    ASSERT_TRUE(good.save_as(path("whole.xlsx")));
+    ASSERT_EQ(good.save_as(path("whole.xlsx")), platform::WriteOutcome::done);
     QFile whole(path("whole.xlsx"));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();

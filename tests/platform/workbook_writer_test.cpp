@@ -60,7 +60,7 @@ TEST_F(WorkbookWriterTest, EveryCellIsTextWhateverItLooksLikeAndColumnsGetTheirW
     ASSERT_TRUE(writer.write_row(texts));
     ASSERT_TRUE(writer.write_row({}));  // an empty row keeps its place
     ASSERT_TRUE(writer.write_row({QStringLiteral("末行")}));
-    const bool finished = writer.finish();
+    const bool finished = writer.finish() == platform::WriteOutcome::done;
     ::umask(previous_mask);
     ASSERT_TRUE(finished);
     EXPECT_EQ(files(), QStringList{QStringLiteral("out.xlsx")});
@@ -143,27 +143,27 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"RenameFails",
                     [](WorkbookWriter& writer) {
                         FailingRename failing;
-                        return writer.write_row({QStringLiteral("x")}) && writer.finish();
+                        return writer.write_row({QStringLiteral("x")}) && took_effect(writer.finish());
                     }},
         // The disk fills while the rows are written: the sheet would be cut short.
         FailureCase{"DiskFullWhileWritingRows",
                     [](WorkbookWriter& writer) {
                         FileSizeLimit full(256 * 1024);
-                        return write_many_rows(writer) && writer.finish();
+                        return write_many_rows(writer) && took_effect(writer.finish());
                     }},
         FailureCase{"DiskFullWhilePacking",
                     [](WorkbookWriter& writer) {
                         if (!writer.write_row({QStringLiteral("x")}))
                             return true;
                         FileSizeLimit full(1024);
-                        return writer.finish();
+                        return took_effect(writer.finish());
                     }},
         // A text longer than a cell may hold cannot be written; the rows after it are refused.
         FailureCase{"TextTooLongForACell",
                     [](WorkbookWriter& writer) {
                         const bool refused = !writer.write_row({QString(40000, u'x')});
                         const bool later_refused = !writer.write_row({QStringLiteral("y")});
-                        return !(refused && later_refused) || writer.finish();
+                        return !(refused && later_refused) || took_effect(writer.finish());
                     }},
         FailureCase{"DroppedUnfinished",
                     [](WorkbookWriter& writer) {
@@ -177,7 +177,7 @@ TEST_F(WorkbookWriterTest, AMissingFolderIsRefusedAtTheStart)
     WorkbookWriter writer;
     EXPECT_FALSE(writer.open(path("no-such-folder/out.xlsx")));
     EXPECT_FALSE(writer.write_row({QStringLiteral("x")}));
-    EXPECT_FALSE(writer.finish());
+    EXPECT_EQ(writer.finish(), platform::WriteOutcome::failed);
     EXPECT_TRUE(files().isEmpty());
 }
 

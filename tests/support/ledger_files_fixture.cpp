@@ -73,7 +73,8 @@ QString LedgerFilesFixture::in_backup(const QString& name) const
 
 QString LedgerFilesFixture::make_ledger_with_expenses(const QString& path, int expenses)
 {
-    EXPECT_TRUE(create_empty_ledger(path, ledger_password())) << path.toStdString();
+    EXPECT_EQ(create_empty_ledger(path, ledger_password()), platform::WriteOutcome::done)
+        << path.toStdString();
     platform::Connection connection;
     EXPECT_TRUE(connection.open(path, ledger_password()));
     platform::Transaction transaction(connection);  // one write to disk for all rows

@@ -15,7 +15,7 @@ QString test_ledger_password()
 QString make_temp_ledger(const QTemporaryDir& dir, const QString& name)
 {
     const QString path = dir.filePath(name);
-    return create_empty_ledger(path, test_ledger_password()) ? path : QString();
+    return platform::took_effect(create_empty_ledger(path, test_ledger_password())) ? path : QString();
 }
 
 bool create_old_format_ledger(const QString& path, const QString& password)
@@ -34,7 +34,7 @@ bool create_old_format_ledger(const QString& path, const QString& password)
                    added_later.end();
         });
     }
-    return create_ledger_file(path, password, tables);
+    return platform::took_effect(create_ledger_file(path, password, tables));
 }
 
 }  // namespace fixtally::test

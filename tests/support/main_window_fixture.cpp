@@ -41,7 +41,7 @@ void MainWindowFixture::prepare(const MainWindowSetup& setup)
         ASSERT_TRUE(write_setting(QStringLiteral("MyName"), setup.shop_name));
     }
     if (setup.make_ledger) {
-        ASSERT_TRUE(create_empty_ledger(ledger_path_for(setup.ledger_file), ledger_password()));
+        ASSERT_EQ(create_empty_ledger(ledger_path_for(setup.ledger_file), ledger_password()), platform::WriteOutcome::done);
     }
 
     current_user_rights = setup.rights;

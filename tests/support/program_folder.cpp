@@ -55,7 +55,7 @@ QStringList ProgramFolder::write_users(const std::vector<FixtureUser>& users)
 QString ProgramFolder::write_ledger(const QString& name)
 {
     const QString file = path() + QStringLiteral("date/") + name;
-    EXPECT_TRUE(create_empty_ledger(file, QStringLiteral("wwwtdplrkacom")));
+    EXPECT_EQ(create_empty_ledger(file, QStringLiteral("wwwtdplrkacom")), platform::WriteOutcome::done);
     return file;
 }
 
