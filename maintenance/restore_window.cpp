@@ -74,6 +74,9 @@ void RestoreWindow::restore_button_clicked()
         return;
     accept();
     refresh_current_module_list();
+    // A restore says nothing when all is well; one the disk did not confirm must be told.
+    if (restored == platform::WriteOutcome::unconfirmed)
+        show_notice(main_window(), done_text(QStringLiteral("数据已恢复。"), restored));
 }
 
 void RestoreWindow::restore_delete_button_clicked()

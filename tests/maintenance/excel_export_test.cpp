@@ -243,6 +243,24 @@ TEST_F(ExcelExportTest, AFailedWriteKeepsTheEarlierFile)
         QStringList{QStringLiteral("开支.xlsx")});
 }
 
+// The sheet is in place but the disk did not confirm it: the export is reported done, with the
+// warning, and the sheet is opened.
+TEST_F(ExcelExportTest, AnUnconfirmedWriteIsReportedDoneWithTheWarning)
+{
+    prepare();
+    ASSERT_NO_FATAL_FAILURE(insert_expenses(3));
+    ASSERT_TRUE(open_window());
+    {
+        test::DiskErrorOnFolderSync disk;
+        export_current_list(out("开支.xlsx"));
+    }
+    ASSERT_EQ(script.shown_messages.size(), 1u);
+    EXPECT_TRUE(script.shown_messages[0].text.endsWith(test::power_cut_warning()));
+    EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONINFORMATION | platform::MB_OK);
+    EXPECT_EQ(script.opened_urls, QStringList{out("开支.xlsx")});
+    EXPECT_EQ(texts(read_xlsx_with_openpyxl(out("开支.xlsx"))).size(), 4u);
+}
+
 TEST_F(ExcelExportTest, ASecondExportWhileOneRunsIsRefused)
 {
     prepare();

@@ -344,6 +344,88 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const auto& info) { return std::string(info.param.case_name); });
 
+// ---- Steps whose rename the disk did not confirm ----
+
+struct UnconfirmedStep {
+    const char* case_name;
+    std::function<void(LedgerFileSteps&)> run;
+    QString done_text;  // the start of the message that tells the step done
+    // The file the step put in place and the rows it must hold.
+    std::function<QString(LedgerFileSteps&)> new_file;
+    int rows;
+};
+
+void PrintTo(const UnconfirmedStep& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+class UnconfirmedStepTest : public LedgerFileSteps,
+                            public ::testing::WithParamInterface<UnconfirmedStep> {};
+
+// What the shop is told is what is on disk: a step whose file is in place is reported done, with
+// the warning that a power cut may undo it, and treated as done.
+TEST_P(UnconfirmedStepTest, IsReportedDoneWithTheWarning)
+{
+    const UnconfirmedStep& step = GetParam();
+    step.run(*this);
+
+    // The step's question, then its outcome.
+    const QStringList shown = message_texts();
+    ASSERT_FALSE(shown.isEmpty());
+    const QString& told = shown.last();
+    EXPECT_TRUE(told.startsWith(step.done_text)) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(power_cut_warning())) << told.toStdString();
+    EXPECT_EQ(rows_in(step.new_file(*this)), step.rows);
+    EXPECT_TRUE(ledger_connection().is_open());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, UnconfirmedStepTest,
+    ::testing::Values(
+        UnconfirmedStep{"Backup", back_up<DiskErrorOnFolderSync>, QStringLiteral("数据备份成功！"),
+                        [](LedgerFileSteps& test) {
+                            return test.in_backup(
+                                backup_file_name(QStringLiteral("fixtally.sjk")));
+                        },
+                        30},
+        UnconfirmedStep{"Import", import_the_backup<DiskErrorOnFolderSync>,
+                        QStringLiteral("导入数据帐册成功"),
+                        [](LedgerFileSteps& test) { return test.in_date(imported_ledger_name()); },
+                        300},
+        UnconfirmedStep{"Export", export_over_a_file<DiskErrorOnFolderSync>,
+                        QStringLiteral("导出数据帐册成功！"),
+                        [](LedgerFileSteps& test) { return test.outside; }, 30},
+        UnconfirmedStep{"Compaction", compact<DiskErrorOnFolderSync>, QStringLiteral("压缩成功！"),
+                        [](LedgerFileSteps& test) { return test.backup; }, 300},
+        UnconfirmedStep{"NewLedger", create_a_ledger<DiskErrorOnFolderSync>,
+                        QStringLiteral("账册创建成功！"),
+                        [](LedgerFileSteps& test) {
+                            return test.in_date(QStringLiteral("2013年帐册.sjk"));
+                        },
+                        0},
+        // A restore says nothing when all is well; here it tells, and the list shows the
+        // restored rows.
+        UnconfirmedStep{"Restore", restore<DiskErrorOnFolderSync>, QStringLiteral("数据已恢复。"),
+                        [](LedgerFileSteps& test) { return test.ledger_path(); }, 300}),
+    [](const auto& info) { return std::string(info.param.case_name); });
+
+TEST_F(LedgerFileSteps, AnUnconfirmedRestoreClosesTheWindowAndShowsTheRestoredRows)
+{
+    restore<DiskErrorOnFolderSync>(*this);
+    EXPECT_EQ(listed_rows(), 300);
+    EXPECT_EQ(rows_in(ledger_path()), 300);
+}
+
+// A new ledger that stands in the folder is not offered again as "not created".
+TEST_F(LedgerFileSteps, AnUnconfirmedNewLedgerIsThereOnTheNextTry)
+{
+    create_a_ledger<DiskErrorOnFolderSync>(*this);
+    forget_messages();
+    create_a_ledger<NoFault>(*this);
+    EXPECT_EQ(message_texts(), QStringList{QStringLiteral("已存在此账册！")});
+}
+
 // ---- Working files left by a step that was cut off ----
 
 struct StartedOperation {

@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "platform/private_file.h"
 #include "platform/signature.h"
+#include "support/ledger_files_fixture.h"
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
 #include "ui_update_window.h"
@@ -207,6 +208,26 @@ TEST_F(UpdateWindowTest, VerifiedPackageIsStartedAndWindowCloses)
     EXPECT_EQ(update_progress_bar->crystal_bar_get_pos(), 10000);
     EXPECT_EQ(window.ui->在线升级标签->text(),
               QStringLiteral("  文件大小:48.83KB  已下载:48.83KB  "));
+}
+
+// The package stands under its name with its run bit, but the disk did not confirm the rename:
+// the update goes on and starts it.
+TEST_F(UpdateWindowTest, AnUnconfirmedRenameStillStartsThePackage)
+{
+    {
+        QFile earlier(target());
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier package");
+    }
+    {
+        fixtally::test::DiskErrorOnFolderSync disk;
+        run_update();
+    }
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(file_bytes(target()), QByteArray::fromStdString(package));
+    EXPECT_TRUE(QFile(target()).permissions() & QFileDevice::ExeOwner);
+    EXPECT_EQ(folder.script.opened_urls, QStringList({target()}));
+    EXPECT_EQ(window.result(), QDialog::Accepted);
 }
 
 TEST_F(UpdateWindowTest, BadSignatureRemovesPackageAndStartsNothing)
