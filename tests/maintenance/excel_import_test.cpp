@@ -664,6 +664,31 @@ TEST_P(ImportRightsTest, TheHandlerOpensNothingForAGroupOtherThanAdministrators)
 
 INSTANTIATE_TEST_SUITE_P(Groups, ImportRightsTest, ::testing::Values(2, 3, 4));
 
+class SaveRightsTest : public ExcelImportTest, public ::testing::WithParamInterface<int> {};
+
+// Rows read by an administrator are not saved once the signed-in group is another: no question,
+// nothing written, the window stays with its rows.
+TEST_P(SaveRightsTest, RowsReadBeforeAreNotSavedForAnotherGroup)
+{
+    ASSERT_TRUE(open());
+    const QString path = file("分类.xlsx");
+    ASSERT_TRUE(write_xlsx_fixture(path, {{QStringLiteral("员工分类")}, {QStringLiteral("学徒")}}));
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->员工分类单选框, path);
+        ASSERT_EQ(list_rows(w).size(), 1u);
+        current_user_rights = GetParam();
+        click(w.ui->保存数据导入按钮);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(list_rows(w).size(), 1u);
+    });
+
+    EXPECT_TRUE(script.shown_messages.empty()) << messages().join(u'|').toStdString();
+    EXPECT_TRUE(column_texts(QStringLiteral("员工分类表"), QStringLiteral("员工分类")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, SaveRightsTest, ::testing::Values(2, 3, 4));
+
 // A window open while the signed-in group is no longer 1 neither asks for a file nor turns the
 // main window's page.
 TEST_F(ExcelImportTest, AReadIsRefusedOnceTheUserIsNoAdministrator)
