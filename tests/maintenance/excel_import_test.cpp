@@ -604,6 +604,29 @@ INSTANTIATE_TEST_SUITE_P(
                         "读取EXCEL表超时：文件太大或太复杂。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A workbook that outgrows the reader's memory is named as too large, not as damaged.
+TEST_F(ExcelImportReaderTest, AWorkbookBeyondTheReadersMemoryIsTooLarge)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized build bounds the reader's memory inside the reader";
+#else
+    ASSERT_TRUE(open());
+    const QString path = file("长.xlsx");
+    // One cell of 20 million characters: 60 MB of XML held at once.
+    ASSERT_TRUE(write_long_cell_xlsx_fixture(path, QStringLiteral("维修项目"), 20 << 20));
+    platform::WorkbookReaderLimits limits;
+    limits.memory_bytes = qint64(128) << 20;
+    platform::set_workbook_reader_limits(limits);
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->维修项目单选框, path);
+        EXPECT_EQ(messages(), QStringList{"该EXCEL文件数据过多或已损坏，无法导入！"});
+        EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
+        EXPECT_TRUE(list_rows(w).empty());
+    });
+#endif
+}
+
 struct StopCase {
     const char* name;
     void (*stop)(ExcelImportWindow& w);
