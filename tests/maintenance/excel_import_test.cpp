@@ -12,6 +12,7 @@
 #include "ui_main_window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -636,12 +637,19 @@ class StopDuringReadTest : public ExcelImportReaderTest,
                            public ::testing::WithParamInterface<StopCase> {};
 
 // A stuck reader does not hold the window: 取消 or closing ends the child at once and the window
-// closes without a message, and nothing is saved, not even the rows read before.
+// closes without a message, and nothing is saved, not even the rows read before. "At once" is
+// far sooner than the reader's time limit, which would end the read and close the window too.
 TEST_P(StopDuringReadTest, EndsTheStuckReaderAndClosesTheWindowWithoutSaving)
 {
+    constexpr int reader_time_limit_ms = 30000;
+    constexpr qint64 closed_within_ms = 10000;
     ASSERT_TRUE(open());
     write_sheets();
+    platform::WorkbookReaderLimits limits;
+    limits.wall_ms = reader_time_limit_ms;
+    platform::set_workbook_reader_limits(limits);
     bool stuck = false;
+    QElapsedTimer since_stop;
 
     with_import_window([&](ExcelImportWindow& w) {
         read(w, w.ui->通讯分类单选框, categories);
@@ -649,8 +657,13 @@ TEST_P(StopDuringReadTest, EndsTheStuckReaderAndClosesTheWindowWithoutSaving)
         ASSERT_TRUE(test::write_reader_script(reader, "kill -STOP $$"));
         platform::set_workbook_reader_program(reader);
         const auto stop = GetParam().stop;
-        when_reader_stuck(&w, reader, &stuck, [&w, stop] { stop(w); });
+        when_reader_stuck(&w, reader, &stuck, [&w, &since_stop, stop] {
+            since_stop.start();
+            stop(w);
+        });
         read(w, w.ui->配件库存单选框, parts);
+        ASSERT_TRUE(since_stop.isValid());
+        EXPECT_LT(since_stop.elapsed(), closed_within_ms);
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.result(), QDialog::Rejected);
     });
