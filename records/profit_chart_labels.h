@@ -30,7 +30,7 @@ struct PointLabel {
     QRectF rect;             // where the label goes, in the points' coordinates
 };
 
-// The size a label of this text takes on the chart.
+// The size of what a label of this text paints on the chart (its digits, not the font's line).
 using LabelSize = std::function<QSizeF(const QString& text)>;
 
 // The furthest a label's nearest edge may be from its point.

@@ -229,8 +229,8 @@ std::vector<std::vector<LinePoint>> drawn_points(QChart& chart,
 }
 
 // Where a text item draws the digits of `text`, from its top left corner. The item's own box is
-// the font's whole line, about twice as high as the digits: laid out by that box, a label 17
-// pixels from its point showed its digits 21 pixels away, level with the labels above.
+// the font's whole line, about twice as high as the digits: laid out by that box, labels showed
+// their digits up to 24 pixels from their points, level with the labels of the points above.
 QRectF ink_of(const QFontMetricsF& metrics, const QString& text)
 {
     return metrics.tightBoundingRect(text).translated(0, metrics.ascent());
