@@ -341,6 +341,9 @@ void ExcelImportWindow::save_data_button_clicked()
 {
     if (work_ != Work::none)
         return;
+    // Administrators only, as for reading: the rights may have changed since the rows were read.
+    if (current_user_rights != 1)
+        return;
     if (!read_kind_ || ui->导入超级列表框->list_model()->row_count() == 0) {
         platform::message_box(this,
                               QStringLiteral("请先选择需要导入项目，\r\n或选择准备导入的文件！"),

@@ -54,9 +54,9 @@ public:
     // as the shortest text, dates (cells with a date format) as 2012年4月5日 with the time of
     // day when one is set. The file is parsed by a child process of ours, bounded in memory
     // and time (see set_workbook_reader_program): a damaged file that makes a parser crash is
-    // refused as malformed, one that keeps it beyond its time limit as too_slow. On failure the
-    // workbook is left empty and open_error() says why. Blocks until the read ends: call it off
-    // the GUI thread.
+    // refused as malformed, one that needs more than its memory as too_large, one that keeps it
+    // beyond its time limit as too_slow. On failure the workbook is left empty and open_error()
+    // says why. Blocks until the read ends: call it off the GUI thread.
     bool open(const QString& path, int columns = max_columns);
     OpenError open_error() const;
 
@@ -149,9 +149,10 @@ private:
 void set_workbook_reader_program(const QString& path);
 QString workbook_reader_program();
 
-// How far the child may go: address space, processor time and time on the clock. A child
-// that goes beyond is ended: beyond its memory its file is refused as malformed, beyond either
-// time as too_slow.
+// How far the child may go: address space, processor time and time on the clock. Beyond its
+// memory an allocation fails and the child reports its file as too_large (a child that dies of it
+// instead, without its end frame, is taken for a crash: malformed); beyond either time it is
+// ended and the file refused as too_slow.
 struct WorkbookReaderLimits {
     qint64 memory_bytes = qint64(1536) << 20;
     int cpu_seconds = 30;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace platform {
 namespace workbook_detail {
@@ -39,6 +40,21 @@ Workbook::OpenError read_workbook_file(const QString& path, int columns, const C
     return Workbook::OpenError::malformed;
 }
 
+namespace {
+
+// Under the memory limit the program sets, an allocation that fails throws here: the file needs
+// more memory than a read may take.
+Workbook::OpenError read_within_memory(const QString& path, int columns, const CellSink& put)
+{
+    try {
+        return read_workbook_file(path, columns, put);
+    } catch (const std::bad_alloc&) {
+        return Workbook::OpenError::too_large;
+    }
+}
+
+}  // namespace
+
 int run_workbook_reader(int argc, char** argv)
 {
     if (argc != 3)
@@ -57,8 +73,10 @@ int run_workbook_reader(int argc, char** argv)
     };
     qint64 cells = 0;
     bool write_failed = false;
+    // The stream's buffer is reserved above, so that its frames and the end frame still fit once
+    // memory has run out.
     const OpenError error =
-        read_workbook_file(path, columns, [&](int row, int column, QString text) {
+        read_within_memory(path, columns, [&](int row, int column, QString text) {
             if (row < 1 || row > Workbook::max_rows || column < 1 ||
                 column > Workbook::max_columns || ++cells > Workbook::max_cells)
                 return false;  // beyond what a sheet holds

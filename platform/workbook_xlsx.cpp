@@ -230,6 +230,8 @@ struct Reader {
             return OpenError::none;
         const pugi::xml_parse_result parsed =
             document.load_buffer_inplace(bytes.data(), bytes.size(), parse_options);
+        if (parsed.status == pugi::status_out_of_memory)
+            return OpenError::too_large;  // a node per cell, even per empty one, beyond the limit
         return parsed ? OpenError::none : OpenError::malformed;
     }
 

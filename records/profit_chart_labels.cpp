@@ -1,5 +1,7 @@
 #include "records/profit_chart_labels.h"
 
+#include "platform/conversions.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -76,7 +78,8 @@ Obstacles obstacles_of(const std::vector<std::vector<LinePoint>>& lines, const Q
     return obstacles;
 }
 
-// One label per value at each point: lines of equal value share it.
+// One label per text at each point: lines whose values read the same share it, so that a sum
+// of 10.1 and 20.2 (30.299999999999997) and a 30.3 show one "30.3".
 std::vector<PointLabel> group_equal_values(const std::vector<std::vector<LinePoint>>& lines,
                                            const QRectF& plot_area)
 {
@@ -89,13 +92,14 @@ std::vector<PointLabel> group_equal_values(const std::vector<std::vector<LinePoi
             if (p >= lines[i].size() || !shows_label(lines[i][p], plot_area))
                 continue;
             const LinePoint& point = lines[i][p];
-            const auto same =
-                std::find_if(labels.begin() + qsizetype(first_of_point), labels.end(),
-                             [&](const PointLabel& l) { return l.value == point.value; });
+            QString text = amount_text(point.value);
+            const auto same = std::find_if(labels.begin() + qsizetype(first_of_point), labels.end(),
+                                           [&](const PointLabel& l) { return l.text == text; });
             if (same != labels.end())
                 same->lines.push_back(int(i));
             else
-                labels.push_back({int(p), point.value, {int(i)}, point.at, QRectF()});
+                labels.push_back(
+                    {int(p), point.value, std::move(text), {int(i)}, point.at, QRectF()});
         }
     }
     return labels;
@@ -183,6 +187,11 @@ int clear_places(const std::vector<QRectF>& places, const QRectF& plot_area,
 
 }  // namespace
 
+QString amount_text(double value)
+{
+    return platform::number_to_text(value);
+}
+
 bool segment_meets_rect(const QPointF& a, const QPointF& b, const QRectF& rect)
 {
     // Liang-Barsky: narrow the segment's span [0, 1] to the part inside each side's half-plane.
@@ -226,7 +235,7 @@ std::vector<PointLabel> lay_out_point_labels(const std::vector<std::vector<LineP
     };
     std::vector<Choice> choices;
     for (PointLabel& label : labels) {
-        std::vector<QRectF> places = candidates(label.at, size_of(label.value));
+        std::vector<QRectF> places = candidates(label.at, size_of(label.text));
         const int clear = clear_places(places, plot_area, obstacles);
         choices.push_back({&label, std::move(places), clear});
     }

@@ -2,6 +2,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -16,17 +17,21 @@ struct LinePoint {
     QPointF at;
 };
 
-// The label of one point, shared by every line that has the same value there.
+// An amount as the charts label it: the program's number text, at most 13 significant digits.
+QString amount_text(double value);
+
+// The label of one point, shared by every line whose value there shows the same text.
 struct PointLabel {
     int point;  // the index along the lines (the month)
     double value;
-    std::vector<int> lines;  // the lines with this value at this point, in line order
+    QString text;            // amount_text(value)
+    std::vector<int> lines;  // the lines with this text at this point, in line order
     QPointF at;              // where the point is drawn
     QRectF rect;             // where the label goes, in the points' coordinates
 };
 
-// The size a label of this value takes on the chart.
-using LabelSize = std::function<QSizeF(double value)>;
+// The size of what a label of this text paints on the chart (its digits, not the font's line).
+using LabelSize = std::function<QSizeF(const QString& text)>;
 
 // The furthest a label's nearest edge may be from its point.
 constexpr qreal label_reach = 20;

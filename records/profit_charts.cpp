@@ -4,7 +4,6 @@
 #include "core/list_loaders.h"
 #include "core/main_window_access.h"
 #include "core/window_openers.h"
-#include "platform/conversions.h"
 #include "platform/database.h"
 #include "records/profit_chart_labels.h"
 
@@ -13,6 +12,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -78,12 +78,6 @@ QColor label_colour(std::size_t i)
 }
 
 const QString yuan_unit = QStringLiteral("元(人民币)");
-
-// An amount as the charts label it: the program's number text, at most 13 significant digits.
-QString amount_text(double value)
-{
-    return platform::number_to_text(value);
-}
 
 const QStringList month_names = {
     QStringLiteral("一月"), QStringLiteral("二月"),   QStringLiteral("三月"),
@@ -234,18 +228,22 @@ std::vector<std::vector<LinePoint>> drawn_points(QChart& chart,
     return drawn;
 }
 
+// Where a text item draws the digits of `text`, from its top left corner. The item's own box is
+// the font's whole line, about twice as high as the digits: laid out by that box, labels showed
+// their digits up to 24 pixels from their points, level with the labels of the points above.
+QRectF ink_of(const QFontMetricsF& metrics, const QString& text)
+{
+    return metrics.tightBoundingRect(text).translated(0, metrics.ascent());
+}
+
 // Lays the labels out for the plot area as it is now, reusing the text items of the last layout.
 void place_point_labels(QChart& chart, const std::vector<QLineSeries*>& lines,
                         std::vector<QGraphicsSimpleTextItem*>& items)
 {
     QFont small_font;
     small_font.setPointSize(8);
-    QGraphicsSimpleTextItem measure;
-    measure.setFont(small_font);
-    const auto size_of = [&measure](double value) {
-        measure.setText(amount_text(value));
-        return measure.boundingRect().size();
-    };
+    const QFontMetricsF metrics(small_font);
+    const auto size_of = [&metrics](const QString& text) { return ink_of(metrics, text).size(); };
     const std::vector<PointLabel> labels =
         lay_out_point_labels(drawn_points(chart, lines), chart.plotArea(), size_of);
 
@@ -260,9 +258,9 @@ void place_point_labels(QChart& chart, const std::vector<QLineSeries*>& lines,
         items.push_back(item);
     }
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        items[i]->setText(amount_text(labels[i].value));
+        items[i]->setText(labels[i].text);
         items[i]->setBrush(label_colour(labels[i]));
-        items[i]->setPos(labels[i].rect.topLeft());
+        items[i]->setPos(labels[i].rect.topLeft() - ink_of(metrics, labels[i].text).topLeft());
     }
 }
 

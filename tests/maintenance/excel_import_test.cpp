@@ -12,6 +12,7 @@
 #include "ui_main_window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -604,6 +605,29 @@ INSTANTIATE_TEST_SUITE_P(
                         "读取EXCEL表超时：文件太大或太复杂。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A workbook that outgrows the reader's memory is named as too large, not as damaged.
+TEST_F(ExcelImportReaderTest, AWorkbookBeyondTheReadersMemoryIsTooLarge)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized build bounds the reader's memory inside the reader";
+#else
+    ASSERT_TRUE(open());
+    const QString path = file("长.xlsx");
+    // One cell of 20 million characters: 60 MB of XML held at once.
+    ASSERT_TRUE(write_long_cell_xlsx_fixture(path, QStringLiteral("维修项目"), 20 << 20));
+    platform::WorkbookReaderLimits limits;
+    limits.memory_bytes = qint64(128) << 20;
+    platform::set_workbook_reader_limits(limits);
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->维修项目单选框, path);
+        EXPECT_EQ(messages(), QStringList{"该EXCEL文件数据过多或已损坏，无法导入！"});
+        EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
+        EXPECT_TRUE(list_rows(w).empty());
+    });
+#endif
+}
+
 struct StopCase {
     const char* name;
     void (*stop)(ExcelImportWindow& w);
@@ -613,12 +637,19 @@ class StopDuringReadTest : public ExcelImportReaderTest,
                            public ::testing::WithParamInterface<StopCase> {};
 
 // A stuck reader does not hold the window: 取消 or closing ends the child at once and the window
-// closes without a message, and nothing is saved, not even the rows read before.
+// closes without a message, and nothing is saved, not even the rows read before. "At once" is
+// far sooner than the reader's time limit, which would end the read and close the window too.
 TEST_P(StopDuringReadTest, EndsTheStuckReaderAndClosesTheWindowWithoutSaving)
 {
+    constexpr int reader_time_limit_ms = 30000;
+    constexpr qint64 closed_within_ms = 10000;
     ASSERT_TRUE(open());
     write_sheets();
+    platform::WorkbookReaderLimits limits;
+    limits.wall_ms = reader_time_limit_ms;
+    platform::set_workbook_reader_limits(limits);
     bool stuck = false;
+    QElapsedTimer since_stop;
 
     with_import_window([&](ExcelImportWindow& w) {
         read(w, w.ui->通讯分类单选框, categories);
@@ -626,8 +657,13 @@ TEST_P(StopDuringReadTest, EndsTheStuckReaderAndClosesTheWindowWithoutSaving)
         ASSERT_TRUE(test::write_reader_script(reader, "kill -STOP $$"));
         platform::set_workbook_reader_program(reader);
         const auto stop = GetParam().stop;
-        when_reader_stuck(&w, reader, &stuck, [&w, stop] { stop(w); });
+        when_reader_stuck(&w, reader, &stuck, [&w, &since_stop, stop] {
+            since_stop.start();
+            stop(w);
+        });
         read(w, w.ui->配件库存单选框, parts);
+        ASSERT_TRUE(since_stop.isValid());
+        EXPECT_LT(since_stop.elapsed(), closed_within_ms);
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.result(), QDialog::Rejected);
     });
@@ -663,6 +699,31 @@ TEST_P(ImportRightsTest, TheHandlerOpensNothingForAGroupOtherThanAdministrators)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, ImportRightsTest, ::testing::Values(2, 3, 4));
+
+class SaveRightsTest : public ExcelImportTest, public ::testing::WithParamInterface<int> {};
+
+// Rows read by an administrator are not saved once the signed-in group is another: no question,
+// nothing written, the window stays with its rows.
+TEST_P(SaveRightsTest, RowsReadBeforeAreNotSavedForAnotherGroup)
+{
+    ASSERT_TRUE(open());
+    const QString path = file("分类.xlsx");
+    ASSERT_TRUE(write_xlsx_fixture(path, {{QStringLiteral("员工分类")}, {QStringLiteral("学徒")}}));
+
+    with_import_window([&](ExcelImportWindow& w) {
+        read(w, w.ui->员工分类单选框, path);
+        ASSERT_EQ(list_rows(w).size(), 1u);
+        current_user_rights = GetParam();
+        click(w.ui->保存数据导入按钮);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(list_rows(w).size(), 1u);
+    });
+
+    EXPECT_TRUE(script.shown_messages.empty()) << messages().join(u'|').toStdString();
+    EXPECT_TRUE(column_texts(QStringLiteral("员工分类表"), QStringLiteral("员工分类")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, SaveRightsTest, ::testing::Values(2, 3, 4));
 
 // A window open while the signed-in group is no longer 1 neither asks for a file nor turns the
 // main window's page.

@@ -601,6 +601,52 @@ TEST_F(ReaderChildTest, AReaderThatTakesTooMuchMemoryIsStopped)
 #endif
 }
 
+struct OutOfMemoryCase {
+    const char* name;
+    const char* sheet;  // python bytes expression for the sheet part
+};
+
+void PrintTo(const OutOfMemoryCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OutOfMemoryTest : public ReaderChildTest,
+                        public ::testing::WithParamInterface<OutOfMemoryCase> {};
+
+// A file that needs more memory than the reader may take is too large, not damaged, whichever
+// allocation fails first; a sound file reads under the same limit.
+TEST_P(OutOfMemoryTest, IsRefusedAsTooLarge)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized build bounds the reader's memory inside the reader";
+#else
+    const QString file = path("big.xlsx");
+    const QString script = QString::fromLatin1(make_zip_script(GetParam().sheet));
+    ASSERT_FALSE(run_python(script, file.toUtf8()).isNull());
+    WorkbookReaderLimits limits;
+    limits.memory_bytes = qint64(128) << 20;
+    set_workbook_reader_limits(limits);
+    SheetTexts sheet;
+    EXPECT_FALSE(sheet.open(file, 2));
+    EXPECT_EQ(sheet.open_error(), OpenError::too_large);
+    EXPECT_EQ(sheet.row_count(), 0);
+    EXPECT_TRUE(sheet.open(workbook(), 2));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OutOfMemoryTest,
+    ::testing::Values(
+        // 2 million empty cells in 8 MB of XML: the parser's node for each outgrows the limit.
+        OutOfMemoryCase{"EmptyCells",
+                        "b'<worksheet><sheetData><row>' + b'<c/>' * (2 << 20) + "
+                        "b'</row></sheetData></worksheet>'"},
+        // A sheet part of 64 MB, within the bound of a part: its buffer outgrows the limit.
+        OutOfMemoryCase{"ALargePart",
+                        "b'<worksheet><sheetData/></worksheet>' + b' ' * (64 << 20)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the stream from the child ----
 
 std::string sound_stream()

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleOptionGraphicsItem>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -134,15 +135,15 @@ Lines drawn(const std::vector<std::vector<double>>& values)
     return lines;
 }
 
-QSizeF label_size(double value)
+QSizeF label_size(const QString& text)
 {
-    return QSizeF(7 * qreal(text_of(value).size()), 12);
+    return QSizeF(7 * qreal(text.size()), 12);
 }
 
 std::vector<ShownLabel> shown(const std::vector<PointLabel>& labels)
 {
     std::vector<ShownLabel> shown;
-    for (const PointLabel& label : labels) shown.push_back({text_of(label.value), label.rect});
+    for (const PointLabel& label : labels) shown.push_back({label.text, label.rect});
     return shown;
 }
 
@@ -182,11 +183,13 @@ TEST_P(EqualValuesTest, ShareOneLabelAtOnePoint)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EqualValuesTest,
-    ::testing::Values(SharingCase{"AllZero", {0, 0, 0, 0}, {{0, 1, 2, 3}}},
-                      SharingCase{"TwoPairs", {1000, 3000, 1000, 3000}, {{0, 2}, {1, 3}}},
-                      SharingCase{"ThreeOfFour", {-500, 2000, -500, -500}, {{0, 2, 3}, {1}}},
-                      SharingCase{
-                          "CloseButNotEqual", {1000, 1000.01, 3000, 4000}, {{0}, {1}, {2}, {3}}}),
+    ::testing::Values(
+        SharingCase{"AllZero", {0, 0, 0, 0}, {{0, 1, 2, 3}}},
+        SharingCase{"TwoPairs", {1000, 3000, 1000, 3000}, {{0, 2}, {1, 3}}},
+        SharingCase{"ThreeOfFour", {-500, 2000, -500, -500}, {{0, 2, 3}, {1}}},
+        SharingCase{"CloseButNotEqual", {1000, 1000.01, 3000, 4000}, {{0}, {1}, {2}, {3}}},
+        // 30.299999999999997 and 30.3 both read "30.3".
+        SharingCase{"EqualTexts", {10.1 + 20.2, 3000, 30.3, 4000}, {{0, 2}, {1}, {3}}}),
     [](const ::testing::TestParamInfo<SharingCase>& info) { return info.param.name; });
 
 struct ClearCase {
@@ -264,7 +267,7 @@ TEST(PointLabelLayoutTest, WithoutRoomEachValueStillHasOneLabelNearItsPoint)
                          {{1234567, {10, 20}}, {1, {30, 30}}}};
 
     const std::vector<PointLabel> labels =
-        lay_out_point_labels(lines, narrow, [](double) { return QSizeF(80, 12); });
+        lay_out_point_labels(lines, narrow, [](const QString&) { return QSizeF(80, 12); });
 
     ASSERT_EQ(labels.size(), 3u);
     for (const PointLabel& label : labels) EXPECT_LE(distance(label.rect, label.at), label_reach);
@@ -276,6 +279,7 @@ struct ChartCase {
     const char* name;
     std::vector<std::pair<QString, std::array<double, 4>>> rows;  // month key, the four figures
     QStringList must_show;
+    int view_height = 0;  // the chart's height on screen; 0 for the window's own
 };
 
 void PrintTo(const ChartCase& c, std::ostream* out)
@@ -295,18 +299,40 @@ protected:
             return nullptr;
         switch_module(module_chart);
         QTest::mouseClick(window->ui->销售记录删除, Qt::LeftButton);  // 曲线图
+        QChartView* view = window->ui->图表分析曲线图;
+        if (GetParam().view_height > 0)
+            view->resize(view->width(), GetParam().view_height);
         QApplication::processEvents();
-        return window->ui->图表分析曲线图->chart();
+        return view->chart();
     }
 
-    // The value labels the line chart shows, where the chart shows them.
+    // The pixels a text item paints, in its parent's coordinates: what the reader sees of it.
+    static QRectF painted(QGraphicsSimpleTextItem* item)
+    {
+        const QRect box = item->boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
+        QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(-box.topLeft());
+        QStyleOptionGraphicsItem option;
+        item->paint(&painter, &option, nullptr);
+        painter.end();
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0)
+                    ink |= QRect(x, y, 1, 1);
+        return item->mapRectToParent(QRectF(ink.translated(box.topLeft())));
+    }
+
+    // The value labels the line chart shows, where the chart shows their digits.
     static std::vector<ShownLabel> point_labels(QChart* chart)
     {
         std::vector<ShownLabel> labels;
         for (QGraphicsItem* item : chart->childItems())
             if (auto* text = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item)) {
                 EXPECT_TRUE(text->isVisible()) << text->text().toStdString();
-                labels.push_back({text->text(), text->mapRectToParent(text->boundingRect())});
+                labels.push_back({text->text(), painted(text)});
             }
         return labels;
     }
@@ -363,16 +389,20 @@ TEST_P(LineChartLabelTest, OneLabelPerValueOfAMonthBesideItsPointClearOfLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineChartLabelTest,
-    ::testing::Values(ChartCase{"CloseValues",
-                                {{"2012年12月", {400, 364, 0, -36}},
-                                 {"2012年11月", {80, 0, 0, 80}}},
-                                {"400", "364", "80", "-36"}},
-                      ChartCase{"LargeFigures",
-                                {{"2012年6月", {1234567, 2000, 1234.5, -1232567}},
-                                 {"2012年7月", {1234000, 1230000, 0, -4000}},
-                                 {"2012年12月", {400, 364, 0, -36}}},
-                                {"1234567", "1234.5", "-1232567", "1230000"}},
-                      busy_year),
+    ::testing::Values(
+        ChartCase{"CloseValues",
+                  {{"2012年12月", {400, 364, 0, -36}}, {"2012年11月", {80, 0, 0, 80}}},
+                  {"400", "364", "80", "-36"}},
+        ChartCase{"LargeFigures",
+                  {{"2012年6月", {1234567, 2000, 1234.5, -1232567}},
+                   {"2012年7月", {1234000, 1230000, 0, -4000}},
+                   {"2012年12月", {400, 364, 0, -36}}},
+                  {"1234567", "1234.5", "-1232567", "1230000"}},
+        // Expenses of 10.1 and 20.2 against a stock-in of 30.3: one "30.3"; on a
+        // taller chart the zeros' label finds room only above the 30.3 point.
+        ChartCase{
+            "SumsReadingAlike", {{"2012年6月", {10.1 + 20.2, 0, 30.3, 0}}}, {"30.3", "0"}, 660},
+        busy_year),
     [](const ::testing::TestParamInfo<ChartCase>& info) { return info.param.name; });
 
 // Writes the busy year's bar and pie charts of the whole year and its line chart, one below the
