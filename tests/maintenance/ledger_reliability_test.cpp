@@ -7,6 +7,9 @@
 #include "platform/work_file.h"
 #include "support/ledger_files_fixture.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -439,6 +442,52 @@ TEST_F(StaleWorkFilesTest, AKilledCopyLeavesNothingAndAKilledCompactionOnlyOurWo
     for (const QString& name : left) {
         EXPECT_TRUE(name == QStringLiteral("b.sjk") || is_our_working_name(name))
             << name.toStdString();
+    }
+}
+
+// Links as the system does and ends the process at once, as a kill there would.
+int link_then_die(const char* open_file, const char* name)
+{
+    if (::linkat(AT_FDCWD, open_file, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+        _exit(0);
+    return -1;
+}
+
+// A copy to a name that is not taken yet is linked straight to it: a kill right after the link
+// leaves the complete copy and no working file, in the backup folder as in an export folder,
+// which no later ledger step sweeps.
+TEST_F(StaleWorkFilesTest, ACopyKilledRightAfterItsLinkLeavesOnlyTheCompleteCopy)
+{
+    const QString export_folder = program_folder() + QStringLiteral("export/");
+    ASSERT_TRUE(QDir().mkpath(export_folder));
+    const struct {
+        const char* what;
+        QString target;
+        CopyTarget mode;
+    } copies[] = {
+        {"backup", in_backup(backup_file_name(QStringLiteral("fixtally.sjk"))),
+         CopyTarget::new_file},
+        {"export to a new name", export_folder + exported_ledger_name(), CopyTarget::replace},
+    };
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(copy.what);
+        const QString folder = QFileInfo(copy.target).absolutePath();
+        const QStringList before = all_files(folder);
+        const pid_t child = fork();
+        if (child == 0) {
+            platform::set_link_call(link_then_die);
+            copy_ledger_file(ledger_path(), copy.target, copy.mode);
+            _exit(1);  // the link never came
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QStringList expected = before + QStringList{QFileInfo(copy.target).fileName()};
+        expected.sort();
+        QStringList left = all_files(folder);
+        left.sort();
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(bytes_of(copy.target), ledger_bytes);
     }
 }
 
