@@ -22,15 +22,21 @@ int system_rename(const char* from, const char* to, unsigned int flags)
     return flags == 0 ? ::rename(from, to) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
 }
 
+// Closes `fd` without losing the errno of what went before.
+void close_keeping_errno(int fd)
+{
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+}
+
 int system_sync_folder(const char* folder)
 {
     const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     const int rc = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+    close_keeping_errno(fd);
     return rc;
 }
 
@@ -84,9 +90,7 @@ bool sync_file_at(const QByteArray& path)
     if (fd < 0)
         return false;
     const bool synced = sync_file(fd);
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+    close_keeping_errno(fd);
     return synced;
 }
 
@@ -132,7 +136,7 @@ bool create_owner_only_file(const QString& path)
 WriteOutcome replace_file(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target(path);
-    // The folders written this way are swept by nothing else.
+    // What a run killed while rewriting a file here left goes with this write.
     remove_stale_work_files(target.absolutePath());
     WorkFile scratch(target.absolutePath());
     QFile out;

@@ -491,6 +491,41 @@ TEST_F(StaleWorkFilesTest, ACopyKilledRightAfterItsLinkLeavesOnlyTheCompleteCopy
     }
 }
 
+// Where /proc is not mounted an unnamed copy could never be named: every copy still works, and
+// leaves nothing but itself.
+TEST_F(StaleWorkFilesTest, WithoutProcEveryCopyWorks)
+{
+    const char* previous = platform::set_fd_folder("/no-proc-here/fd/");
+    ledger_connection().close();
+    const QString export_folder = program_folder() + QStringLiteral("export/");
+    ASSERT_TRUE(QDir().mkpath(export_folder));
+    const QString backup_copy = in_backup(backup_file_name(QStringLiteral("fixtally.sjk")));
+    const struct {
+        const char* what;
+        QString source;
+        QString target;
+        CopyTarget mode;
+    } copies[] = {
+        {"backup", ledger_path(), backup_copy, CopyTarget::new_file},
+        {"restore", backup, ledger_path(), CopyTarget::replace},
+        {"export to a new name", ledger_path(), export_folder + exported_ledger_name(),
+         CopyTarget::replace},
+    };
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(copy.what);
+        const QByteArray source_bytes = bytes_of(copy.source);
+        EXPECT_EQ(copy_ledger_file(copy.source, copy.target, copy.mode),
+                  platform::WriteOutcome::done);
+        EXPECT_EQ(bytes_of(copy.target), source_bytes);
+    }
+    platform::set_fd_folder(previous);
+    EXPECT_EQ(all_files(date_folder()), QStringList{QStringLiteral("fixtally.sjk")});
+    EXPECT_EQ(all_files(export_folder), QStringList{exported_ledger_name()});
+    QStringList backups = all_files(backup_folder());
+    backups.sort();
+    EXPECT_EQ(backups, (QStringList{QFileInfo(backup_copy).fileName(), QStringLiteral("b.sjk")}));
+}
+
 TEST_P(StaleWorkFilesOperationTest, AFileOperationRemovesOnlyOurOwnLeftovers)
 {
     leave_working_files(*this);

@@ -220,14 +220,14 @@ TEST_F(RewriteTest, ARewriteRemovesOurLeftoversBesideItAndNothingElse)
         for (const QString& name : leftovers + look_alikes)
             write(QDir(rewrite.folder).filePath(name), "left behind");
 
-        ASSERT_TRUE(rewrite.write(QDir(rewrite.folder).filePath(QString::fromUtf8(rewrite.target))));
+        ASSERT_TRUE(
+            rewrite.write(QDir(rewrite.folder).filePath(QString::fromUtf8(rewrite.target))));
 
         QStringList expected = look_alikes;
         expected << QString::fromUtf8(rewrite.target);
         expected.sort();
         EXPECT_EQ(files(rewrite.folder), expected);
-        for (const QString& name : look_alikes)
-            QFile::remove(QDir(rewrite.folder).filePath(name));
+        for (const QString& name : look_alikes) QFile::remove(QDir(rewrite.folder).filePath(name));
     }
 }
 

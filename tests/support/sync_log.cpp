@@ -23,7 +23,7 @@ SyncLog::FileId file_at(const QString& path)
 {
     struct stat file {};
     return ::lstat(QFile::encodeName(path).constData(), &file) == 0 ? id_of(file)
-                                                                     : SyncLog::FileId{};
+                                                                    : SyncLog::FileId{};
 }
 
 }  // namespace
@@ -75,8 +75,7 @@ int SyncLog::record_folder_sync(const char* folder)
     for (const Event& event : events_) {
         if (!event.folder && event.synced == named && event.at_watched != named)
             file_synced = true;
-        if (file_synced && event.folder && event.folder_path == folder &&
-            event.at_watched == named)
+        if (file_synced && event.folder && event.folder_path == folder && event.at_watched == named)
             return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()

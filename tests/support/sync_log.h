@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/private_file.h"
 
-#include <QString>
 #include <sys/types.h>
+#include <QString>
 #include <vector>
 
 #include <gtest/gtest.h>
