@@ -53,8 +53,9 @@ QString kilobytes(qint64 bytes)
 }
 
 // One rename: an earlier package under the target's name stays until the new one replaces it.
-// The run bit is set before, so the package never stands under its name without it. A rename
-// the disk did not confirm still put the package in place: the update goes on.
+// The run bit is set before, so the package never stands under its name without it, and the
+// rename syncs the downloaded file first, so a power cut never leaves the name on a cut file.
+// A rename the disk did not confirm still put the package in place: the update goes on.
 bool move_into_place(const QString& partial, const QString& target)
 {
     QFile file(partial);

@@ -1,7 +1,8 @@
 #include "platform/ini_profile.h"
 
+#include "platform/private_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -210,14 +211,12 @@ bool write_profile(const QString& file, const QString& section, const QString& k
         lines.push_back(line(key.trimmed() + QLatin1Char('=') + value));
     }
 
-    // Written whole to a temporary file and then renamed, so a failed write keeps the old file.
-    QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly))
-        return false;
+    // Written whole beside it and renamed over it, durably, so a failed write keeps the old
+    // file. A write the disk did not confirm still took effect: it is written.
     QByteArray bytes;
     for (const Line& each : lines)
         bytes += each.raw + "\r\n";
-    return output.write(bytes) == bytes.size() && output.commit();
+    return took_effect(replace_file(file, bytes));
 }
 
 }  // namespace platform

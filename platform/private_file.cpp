@@ -22,15 +22,21 @@ int system_rename(const char* from, const char* to, unsigned int flags)
     return flags == 0 ? ::rename(from, to) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
 }
 
+// Closes `fd` without losing the errno of what went before.
+void close_keeping_errno(int fd)
+{
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+}
+
 int system_sync_folder(const char* folder)
 {
     const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     const int rc = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+    close_keeping_errno(fd);
     return rc;
 }
 
@@ -45,6 +51,7 @@ qint64 system_free_bytes(const QString& folder)
 RenameCall rename_call = system_rename;
 UnlinkCall unlink_call = ::unlink;
 FolderSyncCall folder_sync_call = system_sync_folder;
+FileSyncCall file_sync_call = ::fsync;
 FreeBytesCall free_bytes_call = system_free_bytes;
 
 // A file system without RENAME_NOREPLACE: a hard link refuses an existing name as well. When
@@ -61,9 +68,9 @@ bool link_then_unlink(const char* from, const char* to)
     return false;
 }
 
-// Syncs `folder` after a rename in it. Where the file system or the folder does not allow the
-// sync (EINVAL, EACCES) there is nothing more we can do, and the rename counts as durable as
-// SQLite counts it; false, logged, when the disk failed it.
+// Syncs `folder` after a file was given its name in it (or left it). Where the file system or
+// the folder does not allow the sync (EINVAL, EACCES) there is nothing more we can do, and the
+// name counts as durable as SQLite counts it; false, logged, when the disk failed it.
 bool sync_folder(const QString& folder)
 {
     if (folder_sync_call(QFile::encodeName(folder).constData()) == 0)
@@ -71,9 +78,30 @@ bool sync_folder(const QString& folder)
     const int error = errno;
     if (error == EINVAL || error == EACCES)
         return true;
-    qWarning("The folder %s could not be synced after a rename: %s", qPrintable(folder),
+    qWarning("The folder %s could not be synced after a file was named: %s", qPrintable(folder),
              std::strerror(error));
     return false;
+}
+
+// Opens the file `path` itself (never through a link) and syncs it.
+bool sync_file_at(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = sync_file(fd);
+    close_keeping_errno(fd);
+    return synced;
+}
+
+// The permission bits a file written over `path` keeps: those of the regular file there, or
+// the owner's alone for a new file (a link there is replaced, so its target's do not count).
+mode_t mode_to_keep(const QString& path)
+{
+    struct stat file {};
+    if (::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode))
+        return file.st_mode & 0777;
+    return 0600;
 }
 
 // The process's umask without changing it (umask(2) can only be read by setting it).
@@ -108,11 +136,14 @@ bool create_owner_only_file(const QString& path)
 WriteOutcome replace_file(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target(path);
+    // What a run killed while rewriting a file here left goes with this write.
+    remove_stale_work_files(target.absolutePath());
     WorkFile scratch(target.absolutePath());
     QFile out;
     if (!scratch.is_open() ||
         !out.open(scratch.handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
-        out.write(bytes) != bytes.size() || !out.flush())
+        out.write(bytes) != bytes.size() || !out.flush() ||
+        ::fchmod(scratch.handle(), mode_to_keep(path)) != 0)
         return WriteOutcome::failed;
     // rename() replaces the name itself: a link there is dropped, its target left untouched.
     return scratch.put_in_place(target.absoluteFilePath(), RenameTarget::replace);
@@ -124,14 +155,31 @@ WriteOutcome rename_file(const QString& from, const QString& to, RenameTarget ta
         return WriteOutcome::failed;
     const QByteArray old_name = QFile::encodeName(from);
     const QByteArray new_name = QFile::encodeName(to);
+    if (!sync_file_at(old_name))
+        return WriteOutcome::failed;
     const unsigned int flags = target == RenameTarget::must_be_new ? RENAME_NOREPLACE : 0;
     bool renamed = rename_call(old_name.constData(), new_name.constData(), flags) == 0;
     if (!renamed && flags != 0 && (errno == EINVAL || errno == ENOSYS))
         renamed = link_then_unlink(old_name.constData(), new_name.constData());
     if (!renamed)
         return WriteOutcome::failed;
-    const QString old_folder = QFileInfo(from).absolutePath();
+    return sync_folders_after_naming(to, from);
+}
+
+bool sync_file(int fd)
+{
+    if (file_sync_call(fd) == 0)
+        return true;
+    const int error = errno;
+    qWarning("A file could not be synced before it was given its name: %s", std::strerror(error));
+    errno = error;
+    return false;
+}
+
+WriteOutcome sync_folders_after_naming(const QString& to, const QString& from)
+{
     const QString new_folder = QFileInfo(to).absolutePath();
+    const QString old_folder = QFileInfo(from).absolutePath();
     bool confirmed = sync_folder(new_folder);
     if (old_folder != new_folder)
         confirmed = sync_folder(old_folder) && confirmed;
@@ -156,6 +204,11 @@ FolderSyncCall set_folder_sync_call(FolderSyncCall call)
 qint64 free_bytes(const QString& folder)
 {
     return free_bytes_call(folder);
+}
+
+FileSyncCall set_file_sync_call(FileSyncCall call)
+{
+    return std::exchange(file_sync_call, call ? call : ::fsync);
 }
 
 FreeBytesCall set_free_bytes_call(FreeBytesCall call)

@@ -24,19 +24,31 @@ inline bool took_effect(WriteOutcome outcome)
 
 // Replaces `path` by a new file holding `bytes`: written as a working file in the same folder
 // (platform/work_file.h), synced and renamed over it, and the folder synced, so a reader never
-// sees half a file and a symbolic link at `path` is replaced, not followed.
+// sees half a file and a symbolic link at `path` is replaced, not followed. The new file keeps
+// the permissions of the regular file it replaces; a new one is readable by its owner alone.
+// What killed runs of ours left in that folder is removed first.
 WriteOutcome replace_file(const QString& path, const QByteArray& bytes);
 
 // Whether a rename may put its file over one that is already there.
 enum class RenameTarget { replace, must_be_new };
 
 // Gives the finished file `from` its final name `to` in one step of the file system, never by
-// copying: either `to` is the complete file afterwards or nothing changed. With must_be_new an
-// existing `to` is left alone and the rename fails. The folders of `from` and `to` are synced
-// afterwards, so a rename reported done survives a power cut. A folder that the file system
-// does not let us sync (EINVAL, EACCES when opening it) counts as synced, as SQLite counts it;
-// a disk error makes the outcome unconfirmed, logged. failed: not renamed (errno says why).
+// copying: either `to` is the complete file afterwards or nothing changed. The file is synced
+// first (a sync that fails leaves it unrenamed), so that a power cut never leaves a short or
+// empty file under `to`. With must_be_new an existing `to` is left alone and the rename fails.
+// The folders of `from` and `to` are synced afterwards, so a rename reported done survives a
+// power cut. A folder that the file system does not let us sync (EINVAL, EACCES when opening
+// it) counts as synced, as SQLite counts it; a disk error makes the outcome unconfirmed, logged.
+// failed: not renamed (errno says why).
 WriteOutcome rename_file(const QString& from, const QString& to, RenameTarget target);
+
+// The two halves of rename_file() around the step that gives the name, for a file named
+// another way (an unnamed file linked to its final name, platform/work_file.h).
+// Flushes the file open at `fd` to disk; false (errno says why) when the disk failed it.
+bool sync_file(int fd);
+// Syncs the folder of `to` and, when it is another, the folder of `from` once `to` names the
+// file: done, or unconfirmed when the disk failed a sync (rename_file() says which count).
+WriteOutcome sync_folders_after_naming(const QString& to, const QString& from);
 
 // The system calls behind rename_file(), each replaceable by a test that fails the way a disk
 // can; each setter returns the call it replaced (null puts the system's back).
@@ -50,6 +62,9 @@ UnlinkCall set_unlink_call(UnlinkCall call);
 // open(2) and fsync(2) of a folder:
 using FolderSyncCall = int (*)(const char* folder);
 FolderSyncCall set_folder_sync_call(FolderSyncCall call);
+// fsync(2) of the file about to be given its name:
+using FileSyncCall = int (*)(int fd);
+FileSyncCall set_file_sync_call(FileSyncCall call);
 
 // The bytes an unprivileged process may still write on the file system of `folder`; -1 when it
 // cannot be told.

@@ -1,7 +1,6 @@
 #include "platform/registry.h"
 
 #include "platform/ini_profile.h"
-#include "platform/private_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,8 +45,9 @@ QString read_registry_text(const QString& name)
 
 bool write_registry_text(const QString& name, const QString& value)
 {
+    // A new store is made readable by its owner alone, as every file replace_file() makes.
     const QString file = registry_file();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !create_owner_only_file(file))
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
     return write_profile(file, section, name, value);
 }

@@ -10,12 +10,29 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
 std::atomic_bool unnamed_allowed{true};
+
+int system_link(const char* open_file, const char* name)
+{
+    return ::linkat(AT_FDCWD, open_file, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+}
+
+LinkCall link_call = system_link;
+LockCall lock_call = ::flock;
+
+// An unnamed file is named through /proc, as an unprivileged process may (AT_EMPTY_PATH needs a
+// capability). Where /proc is not mounted no unnamed file could ever be named: that is checked
+// once, on the first unnamed file, and working files are named ones from then on.
+const char* const proc_fd_folder = "/proc/self/fd/";
+enum class FdFolderState { unchecked, usable, unusable };
+std::atomic<const char*> fd_folder{proc_fd_folder};
+std::atomic<FdFolderState> fd_folder_state{FdFolderState::unchecked};
 
 // Random names of 64 bits rarely meet; a few tries cover the rare case.
 constexpr int name_tries = 8;
@@ -47,12 +64,33 @@ bool names_file(const QString& path, int fd)
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+QByteArray open_file_path(int fd)
+{
+    return fd_folder.load() + QByteArray::number(fd);
+}
+
+// True when the fd folder leads to the file open at `fd`; asked of the system once.
+bool fd_folder_reaches(int fd)
+{
+    FdFolderState state = fd_folder_state.load();
+    if (state == FdFolderState::unchecked) {
+        struct stat reached {};
+        struct stat open {};
+        const bool usable = ::stat(open_file_path(fd).constData(), &reached) == 0 &&
+                            ::fstat(fd, &open) == 0 && reached.st_dev == open.st_dev &&
+                            reached.st_ino == open.st_ino;
+        state = usable ? FdFolderState::usable : FdFolderState::unusable;
+        fd_folder_state.store(state);
+    }
+    return state == FdFolderState::usable;
+}
+
 int open_unnamed(const QString& folder)
 {
     if (!unnamed_allowed)
         return -1;
     const int fd = ::open(native(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+    if (fd >= 0 && (!fd_folder_reaches(fd) || lock_call(fd, LOCK_EX) != 0)) {
         ::close(fd);
         return -1;
     }
@@ -71,7 +109,14 @@ int open_named(const QString& folder, QString& path)
             continue;
         if (fd < 0)
             return -1;
-        if (::flock(fd, LOCK_EX) == 0 && names_file(candidate, fd)) {
+        if (lock_call(fd, LOCK_EX) != 0) {
+            // Unlocked, no cleanup would ever take it: it goes now, while it is still ours.
+            if (names_file(candidate, fd))
+                ::unlink(native(candidate).constData());
+            ::close(fd);
+            return -1;
+        }
+        if (names_file(candidate, fd)) {
             path = candidate;
             return fd;
         }
@@ -146,12 +191,10 @@ WorkFile::~WorkFile()
 
 bool WorkFile::give_name()
 {
-    // Through /proc, as an unprivileged process may (AT_EMPTY_PATH needs a capability).
-    const QByteArray open_file = "/proc/self/fd/" + QByteArray::number(fd_);
+    const QByteArray open_file = open_file_path(fd_);
     for (int i = 0; i < name_tries; ++i) {
         const QString candidate = new_work_path(folder_);
-        if (::linkat(AT_FDCWD, open_file.constData(), AT_FDCWD, native(candidate).constData(),
-                     AT_SYMLINK_FOLLOW) == 0) {
+        if (link_call(open_file.constData(), native(candidate).constData()) == 0) {
             path_ = candidate;
             return true;
         }
@@ -159,6 +202,14 @@ bool WorkFile::give_name()
             return false;
     }
     return false;
+}
+
+WriteOutcome WorkFile::link_to(const QString& target)
+{
+    if (!sync_file(fd_) ||
+        link_call(open_file_path(fd_).constData(), native(target).constData()) != 0)
+        return WriteOutcome::failed;
+    return sync_folders_after_naming(target, target);
 }
 
 QString WorkFile::named_path()
@@ -170,8 +221,19 @@ QString WorkFile::named_path()
 
 WriteOutcome WorkFile::put_in_place(const QString& target, RenameTarget mode)
 {
-    if (fd_ < 0 || ::fsync(fd_) != 0 || named_path().isEmpty())
+    if (fd_ < 0)
         return WriteOutcome::failed;
+    // An unnamed file is linked straight to a name that is free, as a rename that must not
+    // replace would be: no working name ever exists, so a kill leaves nothing behind. A name
+    // that is taken (also one taken meanwhile) is replaced by a rename only when asked to.
+    if (path_.isEmpty()) {
+        const WriteOutcome linked = link_to(target);
+        if (took_effect(linked) || mode == RenameTarget::must_be_new || errno != EEXIST)
+            return linked;
+    }
+    if (named_path().isEmpty())
+        return WriteOutcome::failed;
+    // rename_file() syncs the file before it renames it.
     const WriteOutcome outcome = rename_file(path_, target, mode);
     if (took_effect(outcome))
         path_.clear();  // the name is the target's now
@@ -193,6 +255,22 @@ void remove_stale_work_files(const QString& folder)
 bool allow_unnamed_work_files(bool allowed)
 {
     return unnamed_allowed.exchange(allowed);
+}
+
+LinkCall set_link_call(LinkCall call)
+{
+    return std::exchange(link_call, call ? call : system_link);
+}
+
+LockCall set_lock_call(LockCall call)
+{
+    return std::exchange(lock_call, call ? call : ::flock);
+}
+
+const char* set_fd_folder(const char* folder)
+{
+    fd_folder_state = FdFolderState::unchecked;
+    return fd_folder.exchange(folder ? folder : proc_fd_folder);
 }
 
 }  // namespace platform

@@ -7,6 +7,9 @@
 #include "platform/work_file.h"
 #include "support/ledger_files_fixture.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -522,6 +525,87 @@ TEST_F(StaleWorkFilesTest, AKilledCopyLeavesNothingAndAKilledCompactionOnlyOurWo
         EXPECT_TRUE(name == QStringLiteral("b.sjk") || is_our_working_name(name))
             << name.toStdString();
     }
+}
+
+// Links as the system does and ends the process at once, as a kill there would.
+int link_then_die(const char* open_file, const char* name)
+{
+    if (::linkat(AT_FDCWD, open_file, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+        _exit(0);
+    return -1;
+}
+
+// A copy to a name that is not taken yet is linked straight to it: a kill right after the link
+// leaves the complete copy and no working file, in the backup folder as in an export folder,
+// which no later ledger step sweeps.
+TEST_F(StaleWorkFilesTest, ACopyKilledRightAfterItsLinkLeavesOnlyTheCompleteCopy)
+{
+    const QString export_folder = program_folder() + QStringLiteral("export/");
+    ASSERT_TRUE(QDir().mkpath(export_folder));
+    const struct {
+        const char* what;
+        QString target;
+        CopyTarget mode;
+    } copies[] = {
+        {"backup", in_backup(backup_file_name(QStringLiteral("fixtally.sjk"))),
+         CopyTarget::new_file},
+        {"export to a new name", export_folder + exported_ledger_name(), CopyTarget::replace},
+    };
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(copy.what);
+        const QString folder = QFileInfo(copy.target).absolutePath();
+        const QStringList before = all_files(folder);
+        const pid_t child = fork();
+        if (child == 0) {
+            platform::set_link_call(link_then_die);
+            copy_ledger_file(ledger_path(), copy.target, copy.mode);
+            _exit(1);  // the link never came
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QStringList expected = before + QStringList{QFileInfo(copy.target).fileName()};
+        expected.sort();
+        QStringList left = all_files(folder);
+        left.sort();
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(bytes_of(copy.target), ledger_bytes);
+    }
+}
+
+// Where /proc is not mounted an unnamed copy could never be named: every copy still works, and
+// leaves nothing but itself.
+TEST_F(StaleWorkFilesTest, WithoutProcEveryCopyWorks)
+{
+    const char* previous = platform::set_fd_folder("/no-proc-here/fd/");
+    ledger_connection().close();
+    const QString export_folder = program_folder() + QStringLiteral("export/");
+    ASSERT_TRUE(QDir().mkpath(export_folder));
+    const QString backup_copy = in_backup(backup_file_name(QStringLiteral("fixtally.sjk")));
+    const struct {
+        const char* what;
+        QString source;
+        QString target;
+        CopyTarget mode;
+    } copies[] = {
+        {"backup", ledger_path(), backup_copy, CopyTarget::new_file},
+        {"restore", backup, ledger_path(), CopyTarget::replace},
+        {"export to a new name", ledger_path(), export_folder + exported_ledger_name(),
+         CopyTarget::replace},
+    };
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(copy.what);
+        const QByteArray source_bytes = bytes_of(copy.source);
+        EXPECT_EQ(copy_ledger_file(copy.source, copy.target, copy.mode),
+                  platform::WriteOutcome::done);
+        EXPECT_EQ(bytes_of(copy.target), source_bytes);
+    }
+    platform::set_fd_folder(previous);
+    EXPECT_EQ(all_files(date_folder()), QStringList{QStringLiteral("fixtally.sjk")});
+    EXPECT_EQ(all_files(export_folder), QStringList{exported_ledger_name()});
+    QStringList backups = all_files(backup_folder());
+    backups.sort();
+    EXPECT_EQ(backups, (QStringList{QFileInfo(backup_copy).fileName(), QStringLiteral("b.sjk")}));
 }
 
 TEST_P(StaleWorkFilesOperationTest, AFileOperationRemovesOnlyOurOwnLeftovers)

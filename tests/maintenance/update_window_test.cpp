@@ -7,6 +7,7 @@
 #include "support/ledger_files_fixture.h"
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
+#include "support/sync_log.h"
 #include "ui_update_window.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +384,16 @@ TEST_F(UpdateWindowTest, ThePackageMovesByOneDurableRename)
     EXPECT_EQ(file_bytes(target()), QByteArray::fromStdString(package));
     EXPECT_EQ(synced_folders, QStringList{QDir::cleanPath(folder.path())});
     EXPECT_EQ(folder.script.opened_urls, QStringList({target()}));
+}
+
+// A power cut after the move must not leave the package's name on an empty or cut file: the
+// downloaded file reaches the disk before it takes the name, and the folder after.
+TEST_F(UpdateWindowTest, ThePackageIsSyncedBeforeItsNameAndTheFolderAfter)
+{
+    const fixtally::test::SyncLog log(target());
+    run_update();
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(log.synced_before_and_after_naming());
 }
 
 TEST_F(UpdateWindowTest, FailureRemovesThePartExceptAnInterruption)

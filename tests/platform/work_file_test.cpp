@@ -1,5 +1,6 @@
 #include "platform/work_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -210,6 +212,109 @@ TEST_F(WorkFileTest, CleanupRemovesOnlyAbandonedFilesOfOurExactForm)
     ::close(finish[1]);
     // The other run ended without putting its file in place: it removed it itself.
     EXPECT_FALSE(names().contains(QString::fromUtf8(other_name)));
+}
+
+// ---- A kill right after the link that names the file ----
+
+// Links as the system does and ends the process at once, as a kill there would.
+int link_then_die(const char* open_file, const char* name)
+{
+    if (::linkat(AT_FDCWD, open_file, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+        _exit(0);
+    return -1;
+}
+
+// A file finished for a name that is not taken yet (a backup, an import, a new ledger, an export
+// to a new name) is linked straight to it: a kill right after the link leaves the complete file
+// there, never a working file beside it.
+TEST_F(WorkFileTest, AKillRightAfterTheLinkLeavesOnlyTheCompleteFile)
+{
+    const QByteArray content(300000, 'c');
+    for (const RenameTarget mode : {RenameTarget::must_be_new, RenameTarget::replace}) {
+        SCOPED_TRACE(mode == RenameTarget::must_be_new ? "must be new" : "replace");
+        const QString target = path(QStringLiteral("backup.sjk"));
+        QFile::remove(target);
+        const pid_t child = fork();
+        if (child == 0) {
+            set_link_call(link_then_die);
+            WorkFile file(dir.path());
+            if (file.is_open() &&
+                ::write(file.handle(), content.constData(), size_t(content.size())) ==
+                    content.size())
+                file.put_in_place(target, mode);
+            _exit(1);  // the link never came
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(names(), QStringList{QStringLiteral("backup.sjk")});
+        EXPECT_EQ(read(target), content);
+    }
+}
+
+// ---- Failures while a working file is made ----
+
+int failing_lock(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
+// A working file that cannot be locked is given up, and nothing of it is left: no cleanup could
+// ever remove an unlocked one safely.
+TEST_F(WorkFileTest, AWorkingFileThatCannotBeLockedLeavesNothing)
+{
+    const LockCall previous = set_lock_call(failing_lock);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        const bool previous_unnamed = allow_unnamed_work_files(unnamed);
+        {
+            WorkFile file(dir.path());
+            EXPECT_FALSE(file.is_open());
+            EXPECT_TRUE(names().isEmpty()) << names().join(u',').toStdString();
+        }
+        EXPECT_EQ(names(), QStringList());
+        allow_unnamed_work_files(previous_unnamed);
+    }
+    set_lock_call(previous);
+}
+
+// Where /proc is not mounted an unnamed file could never be named: working files are named ones
+// then, and every way of finishing a file works as before.
+TEST_F(WorkFileTest, WithoutProcEveryFileIsStillFinished)
+{
+    const char* previous = set_fd_folder("/no-proc-here/fd/");
+    const QString ledger = path(QStringLiteral("ledger.sjk"));
+    write(ledger, "earlier");
+    const struct {
+        const char* what;
+        QString target;
+        RenameTarget mode;
+        bool named_first;  // a database library opens it by path first
+    } finishes[] = {
+        {"to a new name", path(QStringLiteral("backup.sjk")), RenameTarget::must_be_new, false},
+        {"over a file", ledger, RenameTarget::replace, false},
+        {"to a free name that may be replaced", path(QStringLiteral("export.sjk")),
+         RenameTarget::replace, false},
+        {"opened by path", path(QStringLiteral("new.sjk")), RenameTarget::must_be_new, true},
+    };
+    for (const auto& finish : finishes) {
+        SCOPED_TRACE(finish.what);
+        WorkFile file(dir.path());
+        ASSERT_TRUE(file.is_open());
+        ASSERT_EQ(::write(file.handle(), "complete", 8), 8);
+        if (finish.named_first) {
+            EXPECT_FALSE(file.named_path().isEmpty());
+        }
+        EXPECT_EQ(file.put_in_place(finish.target, finish.mode), WriteOutcome::done);
+        EXPECT_EQ(read(finish.target), "complete");
+    }
+    EXPECT_EQ(replace_file(path(QStringLiteral("config.ini")), "[config]"), WriteOutcome::done);
+    EXPECT_EQ(read(path(QStringLiteral("config.ini"))), "[config]");
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("backup.sjk"), QStringLiteral("config.ini"),
+                                    QStringLiteral("export.sjk"), QStringLiteral("ledger.sjk"),
+                                    QStringLiteral("new.sjk")}));
+    set_fd_folder(previous);
 }
 
 }  // namespace

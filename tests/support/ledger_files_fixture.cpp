@@ -6,11 +6,14 @@
 #include "core/settings.h"
 #include "platform/database.h"
 #include "platform/report_list.h"
+#include "platform/work_file.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -214,13 +217,27 @@ int failing_rename(const char*, const char*, unsigned int)
     return -1;
 }
 
+// Fails a link to a final name; a working name (the first step of a rename) is still given.
+int failing_link(const char* open_file, const char* name)
+{
+    if (QFileInfo(QFile::decodeName(name)).fileName().startsWith(u".fixtally-work-"))
+        return ::linkat(AT_FDCWD, open_file, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+    errno = EIO;
+    return -1;
+}
+
 }  // namespace
 
-FailingRename::FailingRename() : previous_(platform::set_rename_call(failing_rename)) {}
+FailingRename::FailingRename()
+    : previous_(platform::set_rename_call(failing_rename)),
+      previous_link_(platform::set_link_call(failing_link))
+{
+}
 
 FailingRename::~FailingRename()
 {
     platform::set_rename_call(previous_);
+    platform::set_link_call(previous_link_);
 }
 
 namespace {

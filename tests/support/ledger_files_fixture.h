@@ -2,6 +2,7 @@
 #include "support/main_window_fixture.h"
 
 #include "platform/private_file.h"
+#include "platform/work_file.h"
 
 #include <sys/resource.h>
 #include <QDialog>
@@ -86,8 +87,8 @@ private:
 // grows past `bytes`: a copy killed half-way. True when the child was killed so.
 bool run_killed_half_way(rlim_t bytes, const std::function<void()>& work);
 
-// While it lives, every rename of a finished file fails with an I/O error, as a dying disk or
-// a network share can make it fail.
+// While it lives, every rename of a finished file, and every link that would give one its
+// final name, fails with an I/O error, as a dying disk or a network share can make it fail.
 class FailingRename {
 public:
     FailingRename();
@@ -97,6 +98,7 @@ public:
 
 private:
     platform::RenameCall previous_;
+    platform::LinkCall previous_link_;
 };
 
 // While it lives, the disk fails every folder sync with an I/O error: a rename takes effect but

@@ -1,0 +1,256 @@
+#include "platform/ini_profile.h"
+#include "platform/private_file.h"
+#include "platform/registry.h"
+#include "platform/work_file.h"
+#include "platform/workbook.h"
+#include "platform/workbook_writer.h"
+#include "support/sync_log.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using fixtally::test::SyncLog;
+
+namespace {
+
+// One way the program finishes a file: `write` puts new content at `path` and says whether it
+// took effect.
+struct DurableWrite {
+    const char* case_name;
+    const char* target;  // in the test's folder
+    bool target_exists;  // an earlier file stands there
+    bool (*write)(const QString& path);
+};
+
+void PrintTo(const DurableWrite& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+bool replace_whole_file(const QString& path)
+{
+    return took_effect(replace_file(path, "new content"));
+}
+
+bool write_ini_key(const QString& path)
+{
+    return write_profile(path, QStringLiteral("config"), QStringLiteral("FileName"),
+                         QStringLiteral("2013年帐册.sjk"));
+}
+
+// The registry file lies in the folder named by XDG_CONFIG_HOME, which the test points at its
+// own folder.
+bool write_registry_value(const QString&)
+{
+    return write_registry_text(QStringLiteral("Fixtally"), QStringLiteral("4242"));
+}
+
+bool save_workbook(const QString& path)
+{
+    Workbook book;
+    book.set_value(QStringLiteral("A1"), QStringLiteral("修理单"));
+    return took_effect(book.save_as(path));
+}
+
+bool finish_workbook_writer(const QString& path)
+{
+    WorkbookWriter writer;
+    return writer.open(path) && writer.write_row({QStringLiteral("修理单")}) &&
+           took_effect(writer.finish());
+}
+
+bool write_work_file(const QString& path, RenameTarget mode)
+{
+    WorkFile file(QFileInfo(path).absolutePath());
+    return file.is_open() && ::write(file.handle(), "complete", 8) == 8 &&
+           took_effect(file.put_in_place(path, mode));
+}
+
+bool put_unnamed_file_under_a_new_name(const QString& path)
+{
+    return write_work_file(path, RenameTarget::must_be_new);
+}
+
+// Named as a database needs its working file, then renamed over the earlier file.
+bool put_named_file_over_another(const QString& path)
+{
+    WorkFile file(QFileInfo(path).absolutePath());
+    return !file.named_path().isEmpty() && ::write(file.handle(), "complete", 8) == 8 &&
+           took_effect(file.put_in_place(path, RenameTarget::replace));
+}
+
+const DurableWrite durable_writes[] = {
+    {"ReplaceFile", "skinh.she", true, replace_whole_file},
+    {"ReplaceFileNew", "down.ini", false, replace_whole_file},
+    {"IniKey", "config.ini", true, write_ini_key},
+    {"RegistryValue", "fixtally/registry.ini", true, write_registry_value},
+    {"WorkbookSave", "list.xlsx", true, save_workbook},
+    {"WorkbookWriterFinish", "list.xlsx", true, finish_workbook_writer},
+    {"UnnamedWorkFileToANewName", "backup.sjk", false, put_unnamed_file_under_a_new_name},
+    {"NamedWorkFileOverAnother", "ledger.sjk", true, put_named_file_over_another},
+};
+
+class DurableWriteTest : public ::testing::TestWithParam<DurableWrite> {
+protected:
+    QTemporaryDir dir;
+    QByteArray saved_xdg = qgetenv("XDG_CONFIG_HOME");
+    QString target = dir.filePath(QString::fromUtf8(GetParam().target));
+
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+        if (GetParam().target_exists) {
+            QFile earlier(target);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("[config]\r\nver=1.0\r\n");
+        }
+    }
+
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", saved_xdg); }
+
+    QStringList files() const
+    {
+        return QDir(QFileInfo(target).absolutePath())
+            .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    QByteArray target_bytes() const
+    {
+        QFile in(target);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    }
+};
+
+// A write reported done survives a power cut: its file reached the disk before it got its name
+// (else the name may stand for an empty or cut file), and the folder after (else the name may
+// vanish), by every way a file is finished.
+TEST_P(DurableWriteTest, TheFileIsSyncedBeforeItsNameAndTheFolderAfter)
+{
+    const SyncLog log(target);
+    ASSERT_TRUE(GetParam().write(target));
+    EXPECT_TRUE(log.synced_before_and_after_naming());
+}
+
+// A file the disk does not sync is never given its name: the earlier file (or none) stays, and
+// nothing of the write is left beside it.
+int failing_file_sync(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+TEST_P(DurableWriteTest, AFileTheDiskDoesNotSyncIsNotNamed)
+{
+    const QByteArray before = target_bytes();
+    const QStringList names_before = files();
+    const FileSyncCall previous = set_file_sync_call(failing_file_sync);
+    EXPECT_FALSE(GetParam().write(target));
+    set_file_sync_call(previous);
+    EXPECT_EQ(target_bytes(), before);
+    EXPECT_EQ(files(), names_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, DurableWriteTest, ::testing::ValuesIn(durable_writes),
+                         [](const auto& info) { return std::string(info.param.case_name); });
+
+// ---- What killed runs left in a folder that files are rewritten in ----
+
+class RewriteTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QByteArray saved_xdg = qgetenv("XDG_CONFIG_HOME");
+
+    void SetUp() override { qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path())); }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", saved_xdg); }
+
+    static void write(const QString& path, const QByteArray& bytes, mode_t mode = 0600)
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
+        out.write(bytes);
+        out.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+
+    static mode_t mode_of(const QString& path)
+    {
+        struct stat file {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &file), 0) << path.toStdString();
+        return file.st_mode & 07777;
+    }
+
+    static QStringList files(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+};
+
+// The program folder, img/, the skin data's folder and the registry folder are written only
+// through replace_file(): each rewrite there takes away the working files that a killed run of
+// ours left, and nothing that only looks like one.
+TEST_F(RewriteTest, ARewriteRemovesOurLeftoversBesideItAndNothingElse)
+{
+    const struct {
+        const char* what;
+        QString folder;
+        bool (*write)(const QString& path);
+        const char* target;
+    } rewrites[] = {
+        {"replace_file", dir.filePath(QStringLiteral("img")), replace_whole_file, "down.ini"},
+        {"ini key", dir.path(), write_ini_key, "config.ini"},
+        {"registry value", dir.filePath(QStringLiteral("fixtally")), write_registry_value,
+         "registry.ini"},
+    };
+    const QStringList leftovers = {QStringLiteral(".fixtally-work-00000000000000aa"),
+                                   QStringLiteral(".fixtally-work-00000000000000aa-journal")};
+    const QStringList look_alikes = {QStringLiteral(".FIXTALLY-WORK-00000000000000aa"),
+                                     QStringLiteral(".fixtally-work-00000000000000a"),
+                                     QStringLiteral("config.ini.tmp")};
+    for (const auto& rewrite : rewrites) {
+        SCOPED_TRACE(rewrite.what);
+        ASSERT_TRUE(QDir().mkpath(rewrite.folder));
+        for (const QString& name : leftovers + look_alikes)
+            write(QDir(rewrite.folder).filePath(name), "left behind");
+
+        ASSERT_TRUE(
+            rewrite.write(QDir(rewrite.folder).filePath(QString::fromUtf8(rewrite.target))));
+
+        QStringList expected = look_alikes;
+        expected << QString::fromUtf8(rewrite.target);
+        expected.sort();
+        EXPECT_EQ(files(rewrite.folder), expected);
+        for (const QString& name : look_alikes) QFile::remove(QDir(rewrite.folder).filePath(name));
+    }
+}
+
+// A rewritten file keeps the permissions the shop gave it; a new one is its owner's alone.
+TEST_F(RewriteTest, ARewrittenFileKeepsItsPermissionsAndANewOneIsOwnerOnly)
+{
+    const QString config = dir.filePath(QStringLiteral("config.ini"));
+    const QString registry = dir.filePath(QStringLiteral("fixtally/registry.ini"));
+    for (const mode_t mode : {mode_t(0644), mode_t(0640), mode_t(0600)}) {
+        SCOPED_TRACE(mode);
+        write(config, "[config]\r\nver=1.0\r\n", mode);
+        ASSERT_TRUE(write_ini_key(config));
+        EXPECT_EQ(mode_of(config), mode);
+        ASSERT_TRUE(replace_whole_file(config));
+        EXPECT_EQ(mode_of(config), mode);
+    }
+
+    QFile::remove(config);
+    ASSERT_TRUE(write_ini_key(config));
+    EXPECT_EQ(mode_of(config), mode_t(0600));
+    ASSERT_TRUE(write_registry_value(registry));
+    EXPECT_EQ(mode_of(registry), mode_t(0600));
+    EXPECT_EQ(read_registry_text(QStringLiteral("Fixtally")), QStringLiteral("4242"));
+}
+
+}  // namespace
