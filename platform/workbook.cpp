@@ -1,6 +1,7 @@
 #include "platform/workbook.h"
 
 #include "platform/private_file.h"
+#include "platform/work_file.h"
 #include "platform/xlsxwriter_library.h"
 
 #include <QFile>
@@ -305,18 +306,14 @@ bool SheetTexts::is_cut(int row) const
 
 WriteOutcome Workbook::save_as(const QString& path) const
 {
-    // Written beside the target under a temporary name and renamed over it when complete, so
-    // a failed save leaves an earlier file as it was.
-    const QFileInfo target(path);
-    QString scratch_name;
-    {
-        QTemporaryFile scratch(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                               QStringLiteral(".XXXXXX"));
-        if (!scratch.open())
-            return WriteOutcome::failed;
-        scratch.setAutoRemove(false);
-        scratch_name = scratch.fileName();
-    }
+    // Written beside the target as a working file (the library opens it by its working name)
+    // and renamed over it when complete, so a failed save leaves an earlier file as it was.
+    const QString folder = QFileInfo(path).absolutePath();
+    remove_stale_work_files(folder);
+    WorkFile scratch(folder);
+    const QString scratch_name = scratch.named_path();
+    if (scratch_name.isEmpty())
+        return WriteOutcome::failed;
     const QByteArray scratch_path = QFile::encodeName(scratch_name);
     const XlsxWriterLibrary* const xlsx = xlsxwriter_library();
     lxw_workbook_options options = {};
@@ -348,11 +345,8 @@ WriteOutcome Workbook::save_as(const QString& path) const
     }
     if (book)
         ok = xlsx->workbook_close(book) == LXW_NO_ERROR && ok;
-    const WriteOutcome outcome =
-        ok ? rename_file(scratch_name, path, RenameTarget::replace) : WriteOutcome::failed;
-    if (!took_effect(outcome))
-        QFile::remove(scratch_name);
-    return outcome;
+    // The working file goes with `scratch` unless it was put in place.
+    return ok ? scratch.put_in_place(path, RenameTarget::replace) : WriteOutcome::failed;
 }
 
 }  // namespace platform

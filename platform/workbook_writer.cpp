@@ -2,11 +2,11 @@
 
 #include "platform/private_file.h"
 #include "platform/shared_library.h"
+#include "platform/work_file.h"
 #include "platform/xlsxwriter_library.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cstdio>
 
 namespace platform {
@@ -31,21 +31,21 @@ bool WorkbookWriter::open(const QString& path)
     path_ = path;
     rows_written_ = 0;
     failed_ = false;
-    const QFileInfo target(path);
-    {
-        QTemporaryFile scratch(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                               QStringLiteral(".XXXXXX"));
-        if (!scratch.open())
-            return false;
-        scratch.setAutoRemove(false);
-        scratch_ = scratch.fileName();
+    const QString folder = QFileInfo(path).absolutePath();
+    // What an export killed in this folder left goes with this one.
+    remove_stale_work_files(folder);
+    scratch_ = std::make_unique<WorkFile>(folder);
+    const QString scratch_path = scratch_->named_path();
+    if (scratch_path.isEmpty()) {
+        scratch_.reset();
+        return false;
     }
     // Rows go to the library's temporary file as they come instead of being held until the
     // close: the memory stays that of one row whatever the sheet's length.
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     xlsx_ = xlsxwriter_library();
-    book_ = xlsx_ ? xlsx_->workbook_new_opt(QFile::encodeName(scratch_).constData(), &options)
+    book_ = xlsx_ ? xlsx_->workbook_new_opt(QFile::encodeName(scratch_path).constData(), &options)
                   : nullptr;
     sheet_ = book_ ? xlsx_->workbook_add_worksheet(book_, nullptr) : nullptr;
     text_format_ = sheet_ ? xlsx_->workbook_add_format(book_) : nullptr;
@@ -110,12 +110,11 @@ WriteOutcome WorkbookWriter::finish()
     book_ = nullptr;
     sheet_ = nullptr;
     text_format_ = nullptr;
-    const WriteOutcome outcome = closed == LXW_NO_ERROR && give_new_file_mode(scratch_)
-                                     ? rename_file(scratch_, path_, RenameTarget::replace)
-                                     : WriteOutcome::failed;
-    if (!took_effect(outcome))
-        QFile::remove(scratch_);
-    scratch_.clear();
+    const WriteOutcome outcome =
+        closed == LXW_NO_ERROR && give_new_file_mode(scratch_->named_path())
+            ? scratch_->put_in_place(path_, RenameTarget::replace)
+            : WriteOutcome::failed;
+    scratch_.reset();  // removes a working file that was not put in place
     return outcome;
 }
 
@@ -131,9 +130,7 @@ void WorkbookWriter::abandon()
     book_ = nullptr;
     sheet_ = nullptr;
     text_format_ = nullptr;
-    if (!scratch_.isEmpty())
-        QFile::remove(scratch_);
-    scratch_.clear();
+    scratch_.reset();
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
+#include <memory>
 #include <string>
 
 struct lxw_workbook;
@@ -13,6 +14,7 @@ struct lxw_format;
 namespace platform {
 
 struct XlsxWriterLibrary;
+class WorkFile;
 
 // The library that writes the workbooks, loaded with the first one written.
 inline constexpr const char* xlsxwriter_library_name = "libxlsxwriter.so.4";
@@ -25,8 +27,10 @@ QString workbook_writer_library_failure();
 // text cell (number format "@") written as a string, so a text that looks like a number, a
 // date or a formula ("=1+1") stays that text.
 //
-// The file is written under a scratch name beside the target and renamed over it by finish(),
-// so a failed or abandoned write leaves an earlier file at the path as it was. A writer is used
+// The file is written as a working file beside the target (platform/work_file.h: the library
+// opens it by its working name) and renamed over it by finish(), so a failed or abandoned write
+// leaves an earlier file at the path as it was, and a killed one leaves only a working file
+// that the next write in that folder removes. A writer is used
 // by one thread at a time and touches no widget: finish() may run on a worker thread.
 class WorkbookWriter {
 public:
@@ -55,7 +59,7 @@ private:
     const char* utf8(const QString& text);
 
     QString path_;
-    QString scratch_;
+    std::unique_ptr<WorkFile> scratch_;
     const XlsxWriterLibrary* xlsx_ = nullptr;  // set once a write has begun
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;

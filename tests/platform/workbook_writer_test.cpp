@@ -113,6 +113,27 @@ bool write_many_rows(WorkbookWriter& writer)
     return true;
 }
 
+// An export killed half-way leaves its working file; the next workbook written in that folder
+// takes it away, and the shop's own files beside it stay.
+TEST_F(WorkbookWriterTest, TheNextWorkbookRemovesWhatAKilledOneLeft)
+{
+    QFile own(path(".out.xlsx.AbC123"));  // a name of the shop's, not our working form
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    ASSERT_TRUE(fixtally::test::run_killed_half_way(64 * 1024, [&] {
+        WorkbookWriter writer;
+        if (writer.open(path("out.xlsx")) && write_many_rows(writer))
+            writer.finish();
+    }));
+    ASSERT_EQ(files().size(), 2) << files().join(u' ').toStdString();
+
+    WorkbookWriter writer;
+    ASSERT_TRUE(writer.open(path("out.xlsx")));
+    ASSERT_TRUE(writer.write_row({QStringLiteral("x")}));
+    ASSERT_EQ(writer.finish(), WriteOutcome::done);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral(".out.xlsx.AbC123"), QStringLiteral("out.xlsx")}));
+}
+
 class WorkbookWriterFailureTest : public WorkbookWriterTest,
                                   public ::testing::WithParamInterface<FailureCase> {};
 
