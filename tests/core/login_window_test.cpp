@@ -495,56 +495,40 @@ private:
     std::atomic<bool> gate_opened_ = false;
 };
 
-// A user who types before the store opened ahead is ready keeps what was typed (the remembered
-// user is not filled in over it), and the box is ticked behind a typed name only when it is the
-// remembered user's: another user is never remembered without having ticked it. Enter pressed
-// before the store is there acts on the boxes as they stood: the sign-in waits for the store.
-struct TypedCase {
+// Enter pressed before the store opened ahead is ready acts on the boxes as they stood: the
+// sign-in waits for the store, which then neither fills nor ticks anything behind the user's back.
+struct EnterAtOnceCase {
     const char* label;
-    QString typed_name;
+    QString typed_name;  // empty: nothing typed
     QString typed_password;
-    bool enter_at_once;  // Enter before the store is ready
-    bool ticked;         // once the store is ready (Enter after it)
-    QString signed_in;   // empty: refused
+    QString signed_in;  // empty: refused
     QStringList remembered;
 };
 
-class TypedBeforeStoreTest : public SlowStoreTest,
-                             public ::testing::WithParamInterface<TypedCase> {};
+class EnterBeforeStoreTest : public SlowStoreTest,
+                             public ::testing::WithParamInterface<EnterAtOnceCase> {};
 
-TEST_P(TypedBeforeStoreTest, TheBoxesAsTheUserLeftThemDecide)
+TEST_P(EnterBeforeStoreTest, ActsOnTheBoxesAsTheyStood)
 {
-    const TypedCase& c = GetParam();
+    const EnterAtOnceCase& c = GetParam();
     QPointer<LoginWindow> login = start_while_store_opens(true);  // clerk remembered
     ASSERT_FALSE(login.isNull());
     if (!c.typed_name.isEmpty())
         type_credentials(login, c.typed_name, c.typed_password);
-    if (c.enter_at_once) {
-        // The sign-in waits for the opening, which goes on a moment later.
-        let_store_open_soon();
-    } else {
-        let_store_open();
-        ASSERT_TRUE(QTest::qWaitFor(store_taken, 60000));
-        ASSERT_FALSE(login.isNull());
-        EXPECT_EQ(login->ui->用户名编辑框->text(), c.typed_name);
-        EXPECT_EQ(login->ui->密码编辑框->text(), c.typed_password);
-        EXPECT_EQ(login->ui->记住密码选择框->isChecked(), c.ticked);
-    }
+    let_store_open_soon();
     press_enter_and_expect(login, c.signed_in, c.remembered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TypedBeforeStoreTest,
+    Cases, EnterBeforeStoreTest,
     ::testing::Values(
-        TypedCase{"another_user_enter_after_the_store", QStringLiteral("boss"),
-                  QStringLiteral("pw1"), false, false, QStringLiteral("boss"), {}},
-        TypedCase{"another_user_enter_at_once", QStringLiteral("boss"), QStringLiteral("pw1"),
-                  true, false, QStringLiteral("boss"), {}},
-        TypedCase{"remembered_user_enter_at_once", QStringLiteral("clerk"),
-                  QStringLiteral("pw2"), true, false, QStringLiteral("clerk"), {}},
-        // Nothing typed: the empty boxes are what Enter meets, not the user filled in later.
-        TypedCase{"nothing_typed_enter_at_once", QString(), QString(), true, false, QString(),
-                  {QStringLiteral("clerk")}}),
+        EnterAtOnceCase{"another_user", QStringLiteral("boss"), QStringLiteral("pw1"),
+                        QStringLiteral("boss"), {}},
+        EnterAtOnceCase{"remembered_user", QStringLiteral("clerk"), QStringLiteral("pw2"),
+                        QStringLiteral("clerk"), {}},
+        // The empty boxes are what Enter meets, not the user filled in later.
+        EnterAtOnceCase{"nothing_typed", QString(), QString(), QString(),
+                        {QStringLiteral("clerk")}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // What the user did before the store was ready wins; the store's remembered user fills only the
@@ -595,6 +579,9 @@ INSTANTIATE_TEST_SUITE_P(
         ActedCase{"tick_then_type_with_nobody_remembered", false, true, QStringLiteral("boss"),
                   QStringLiteral("pw1"), QStringLiteral("pw1"), true, QStringLiteral("boss"),
                   {QStringLiteral("boss")}},
+        // Another user is never remembered without having ticked the box.
+        ActedCase{"another_user_types_name_and_password", true, false, QStringLiteral("boss"),
+                  QStringLiteral("pw1"), QStringLiteral("pw1"), false, QStringLiteral("boss"), {}},
         ActedCase{"remembered_user_types_name_and_password", true, false, QStringLiteral("clerk"),
                   QStringLiteral("pw2"), QStringLiteral("pw2"), true, QStringLiteral("clerk"),
                   {QStringLiteral("clerk")}},

@@ -11,6 +11,7 @@
 #include "support/excel_fixture.h"
 #include "support/ledger_files_fixture.h"
 #include "support/main_window_fixture.h"
+#include "support/sync_log.h"
 #include "ui_main_window.h"
 
 #include <sys/stat.h>

@@ -75,6 +75,28 @@ protected:
         for (const auto& shown : script.shown_messages) texts << shown.text;
         return texts;
     }
+
+    static QString caption_of(const QString& path)
+    {
+        return QStringLiteral("数据导入（") + path + QStringLiteral("）");
+    }
+
+    // After refused reads the one contact category read from `earlier` stays, under its
+    // caption, and 保存 writes it as what it was read as, nothing as part names.
+    void save_the_categories_read_before(ExcelImportWindow& w, const QString& earlier)
+    {
+        EXPECT_EQ(w.windowTitle(), caption_of(earlier));
+        EXPECT_EQ(list_rows(w), (std::vector<QStringList>{{"客户"}}));
+        click(w.ui->保存数据导入按钮);
+    }
+    void expect_only_the_categories_saved()
+    {
+        EXPECT_EQ(messages().back(), QStringLiteral("通讯类别数据导入成功！"));
+        EXPECT_EQ(column_texts(QStringLiteral("通讯类别表"), QStringLiteral("通讯类别")),
+                  QStringList{"客户"});
+        EXPECT_TRUE(
+            column_texts(QStringLiteral("配件名称表"), QStringLiteral("配件名称")).isEmpty());
+    }
 };
 
 TEST_F(ExcelImportTest, PartNamesFollowTheReadingAndDuplicateRules)
@@ -103,7 +125,7 @@ TEST_F(ExcelImportTest, PartNamesFollowTheReadingAndDuplicateRules)
     with_import_window([&](ExcelImportWindow& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("EXCEL数据导入窗口..."));
         read(w, w.ui->配件库存单选框, path);
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("数据导入（") + path + QStringLiteral("）"));
+        EXPECT_EQ(w.windowTitle(), caption_of(path));
         // The stock page shows, without the module switch: the summary line is unchanged.
         EXPECT_EQ(window->ui->高级选择夹1->currentIndex(), module_stock);
         EXPECT_EQ(window->ui->销售记录标签->text(), summary);
@@ -379,17 +401,9 @@ TEST_F(ExcelImportTest, AFileThatCannotBeReadIsReportedAndTheListStays)
         EXPECT_EQ(messages(), (QStringList{"无法打开该EXCEL文件，请检查文件是否存在！",
                                            "该文件不是有效的EXCEL工作簿或已损坏，无法导入！"}));
         EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
-        // The rows read before stay, under the caption of their file, and they still save as
-        // contact categories.
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("数据导入（") + good + QStringLiteral("）"));
-        EXPECT_EQ(list_rows(w), (std::vector<QStringList>{{"客户"}}));
-        click(w.ui->保存数据导入按钮);
+        save_the_categories_read_before(w, good);
     });
-
-    EXPECT_EQ(messages().back(), QStringLiteral("通讯类别数据导入成功！"));
-    EXPECT_EQ(column_texts(QStringLiteral("通讯类别表"), QStringLiteral("通讯类别")),
-              QStringList{"客户"});
-    EXPECT_TRUE(column_texts(QStringLiteral("配件名称表"), QStringLiteral("配件名称")).isEmpty());
+    expect_only_the_categories_saved();
 }
 
 // ---- hostile workbooks ----
@@ -510,11 +524,6 @@ protected:
         ASSERT_TRUE(write_xlsx_fixture(parts, {{QStringLiteral("配件名称")}, {QStringLiteral("屏幕")}}));
     }
 
-    QString caption_of(const QString& path) const
-    {
-        return QStringLiteral("数据导入（") + path + QStringLiteral("）");
-    }
-
     // Once the reader child `reader` has stopped itself, runs `act` from the event loop the read
     // runs; `seen` tells whether the child was found stopped.
     static void when_reader_stuck(QObject* context, const QString& reader, bool* seen,
@@ -564,15 +573,9 @@ TEST_P(ReaderFaultTest, IsBlamedOnTheReaderAndTheRowsReadBeforeStay)
         read(w, w.ui->配件库存单选框, parts);
         EXPECT_EQ(messages(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(script.shown_messages[0].flags, platform::MB_ICONERROR | platform::MB_OK);
-        EXPECT_EQ(w.windowTitle(), caption_of(categories));
-        EXPECT_EQ(list_rows(w), (std::vector<QStringList>{{"客户"}}));
-        click(w.ui->保存数据导入按钮);
+        save_the_categories_read_before(w, categories);
     });
-
-    EXPECT_EQ(messages().back(), QStringLiteral("通讯类别数据导入成功！"));
-    EXPECT_EQ(column_texts(QStringLiteral("通讯类别表"), QStringLiteral("通讯类别")),
-              QStringList{"客户"});
-    EXPECT_TRUE(column_texts(QStringLiteral("配件名称表"), QStringLiteral("配件名称")).isEmpty());
+    expect_only_the_categories_saved();
     EXPECT_EQ(test::child_process_states(reader), QString());
 }
 

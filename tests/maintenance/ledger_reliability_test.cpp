@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/work_file.h"
 #include "support/ledger_files_fixture.h"
+#include "support/sync_log.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -274,16 +275,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Durable renames ----
 
-// The folders synced, each with the names it held at that moment.
-std::vector<std::pair<QString, QStringList>> synced_folders;
-
-int record_folder_sync(const char* folder)
-{
-    const QString path = QFile::decodeName(folder);
-    synced_folders.emplace_back(path, QDir(path).entryList(QDir::Files, QDir::Name));
-    return 0;
-}
-
 struct FinishedStep {
     const char* case_name;
     std::function<void(LedgerFileSteps&)> run;
@@ -299,22 +290,18 @@ void PrintTo(const FinishedStep& value, std::ostream* out)
 class DurableRenameTest : public LedgerFileSteps,
                           public ::testing::WithParamInterface<FinishedStep> {};
 
-// A step reported done must survive a power cut: after its rename the folder that holds the new
-// name is synced, with the name already in it.
+// A step reported done must survive a power cut: its new file is synced before it takes its
+// name, and the folder that holds the name after.
 TEST_P(DurableRenameTest, AFinishedStepSyncsTheFolderOfItsNewFile)
 {
-    synced_folders.clear();
-    const platform::FolderSyncCall previous = platform::set_folder_sync_call(record_folder_sync);
-    GetParam().run(*this);
-    platform::set_folder_sync_call(previous);
-
     const auto [folder, name] = GetParam().new_file(*this);
-    ASSERT_TRUE(QFile::exists(QDir(folder).filePath(name))) << name.toStdString();
-    const bool synced_with_name =
-        std::any_of(synced_folders.begin(), synced_folders.end(), [&](const auto& synced) {
-            return synced.first == QDir::cleanPath(folder) && synced.second.contains(name);
-        });
-    EXPECT_TRUE(synced_with_name) << folder.toStdString() << " " << name.toStdString();
+    const QString new_file = QDir(folder).filePath(name);
+    {
+        const SyncLog log(new_file);
+        GetParam().run(*this);
+        EXPECT_TRUE(log.synced_before_and_after_naming()) << new_file.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(new_file)) << new_file.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,7 +4,6 @@
 #include "platform/message_box.h"
 #include "platform/private_file.h"
 #include "platform/signature.h"
-#include "support/ledger_files_fixture.h"
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
 #include "support/sync_log.h"
@@ -77,13 +76,6 @@ int failing_rename(const char*, const char*, unsigned int)
 {
     errno = EIO;
     return -1;
-}
-
-QStringList synced_folders;
-int record_folder_sync(const char* folder)
-{
-    synced_folders << QFile::decodeName(folder);
-    return 0;
 }
 
 Serve body_of(const fixtally::test::StreamedBody& body)
@@ -359,7 +351,7 @@ TEST_F(UpdateWindowTest, AnEndlessStreamStopsAboveTheDiskReserve)
 
 // The package becomes the target in one rename: a rename that fails leaves the earlier package
 // as it was and starts nothing (never a copy, never the target removed first); one that works
-// is synced into the program folder before the package starts.
+// is synced, and then its folder, before the package starts.
 TEST_F(UpdateWindowTest, ThePackageMovesByOneDurableRename)
 {
     {
@@ -374,26 +366,16 @@ TEST_F(UpdateWindowTest, ThePackageMovesByOneDurableRename)
     EXPECT_EQ(file_bytes(target()), "earlier package");
     EXPECT_TRUE(folder.script.opened_urls.isEmpty());
 
+    // A power cut after the move must not leave the package's name on an empty or cut file:
+    // the downloaded file reaches the disk before it takes the name, and the folder after.
     folder.script.shown_messages.clear();
-    synced_folders.clear();
-    const platform::FolderSyncCall previous_sync =
-        platform::set_folder_sync_call(record_folder_sync);
-    run_update();
-    platform::set_folder_sync_call(previous_sync);
-    EXPECT_TRUE(messages().isEmpty());
-    EXPECT_EQ(file_bytes(target()), QByteArray::fromStdString(package));
-    EXPECT_EQ(synced_folders, QStringList{QDir::cleanPath(folder.path())});
-    EXPECT_EQ(folder.script.opened_urls, QStringList({target()}));
-}
-
-// A power cut after the move must not leave the package's name on an empty or cut file: the
-// downloaded file reaches the disk before it takes the name, and the folder after.
-TEST_F(UpdateWindowTest, ThePackageIsSyncedBeforeItsNameAndTheFolderAfter)
-{
     const fixtally::test::SyncLog log(target());
     run_update();
     EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(file_bytes(target()), QByteArray::fromStdString(package));
+    EXPECT_EQ(log.synced_folders(), QStringList{QDir::cleanPath(folder.path())});
     EXPECT_TRUE(log.synced_before_and_after_naming());
+    EXPECT_EQ(folder.script.opened_urls, QStringList({target()}));
 }
 
 TEST_F(UpdateWindowTest, FailureRemovesThePartExceptAnInterruption)

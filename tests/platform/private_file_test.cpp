@@ -1,6 +1,7 @@
 #include "platform/private_file.h"
 #include "platform/sqlcipher_file.h"
 #include "support/ledger_files_fixture.h"
+#include "support/sync_log.h"
 
 #include <sys/stat.h>
 #include <QDir>
@@ -13,6 +14,7 @@
 
 using namespace platform;
 using fixtally::test::FailingRename;
+using fixtally::test::SyncLog;
 
 namespace {
 
@@ -98,65 +100,31 @@ TEST_F(PrivateFileTest, AFailingRenameChangesNothingAndSaysSo)
     EXPECT_EQ(files(), (QStringList{"done", "old"}));
 }
 
-// Folders synced, each with the names it held at that moment, while a SyncRecorder lives.
-struct SyncedFolder {
-    QString folder;
-    QStringList names;
-};
-std::vector<SyncedFolder> synced;
-int sync_error = 0;  // the errno of a failing sync, 0 for a sync that succeeds
-
-int record_sync(const char* folder)
-{
-    const QString path = QFile::decodeName(folder);
-    synced.push_back({path, QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name)});
-    errno = sync_error;
-    return sync_error == 0 ? 0 : -1;
-}
-
-class SyncRecorder {
-public:
-    explicit SyncRecorder(int error = 0) : previous_(set_folder_sync_call(record_sync))
-    {
-        synced.clear();
-        sync_error = error;
-    }
-    ~SyncRecorder() { set_folder_sync_call(previous_); }
-    SyncRecorder(const SyncRecorder&) = delete;
-    SyncRecorder& operator=(const SyncRecorder&) = delete;
-
-private:
-    FolderSyncCall previous_;
-};
-
 // A rename is durable only once the folders that hold the new name and held the old one are
 // synced after it: every rename and every file replaced syncs them, with the new name already in.
 TEST_F(PrivateFileTest, ARenameSyncsBothFoldersAfterIt)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     write(path("done"), "complete");
-    SyncRecorder recorder;
-
-    ASSERT_EQ(rename_file(path("done"), path("sub/final"), RenameTarget::must_be_new),
-              WriteOutcome::done);
-    ASSERT_EQ(synced.size(), 2u);
-    EXPECT_EQ(synced[0].folder, path("sub"));
-    EXPECT_EQ(synced[0].names, QStringList{"final"});
-    EXPECT_EQ(synced[1].folder, dir.path());
-    EXPECT_FALSE(synced[1].names.contains(QStringLiteral("done")));
-
-    synced.clear();
-    ASSERT_EQ(replace_file(path("settings"), "new"), WriteOutcome::done);
-    ASSERT_EQ(synced.size(), 1u);
-    EXPECT_EQ(synced[0].folder, dir.path());
-    EXPECT_TRUE(synced[0].names.contains(QStringLiteral("settings")));
-
-    // A rename that did not happen syncs nothing.
-    synced.clear();
+    {
+        const SyncLog log(path("sub/final"));
+        ASSERT_EQ(rename_file(path("done"), path("sub/final"), RenameTarget::must_be_new),
+                  WriteOutcome::done);
+        EXPECT_EQ(log.synced_folders(), (QStringList{path("sub"), dir.path()}));
+        EXPECT_TRUE(log.synced_before_and_after_naming());
+    }
+    {
+        const SyncLog log(path("settings"));
+        ASSERT_EQ(replace_file(path("settings"), "new"), WriteOutcome::done);
+        EXPECT_EQ(log.synced_folders(), QStringList{dir.path()});
+        EXPECT_TRUE(log.synced_before_and_after_naming());
+    }
+    // A rename that did not happen syncs no folder.
+    const SyncLog log;
     FailingRename disk;
     EXPECT_EQ(rename_file(path("sub/final"), path("again"), RenameTarget::replace),
               WriteOutcome::failed);
-    EXPECT_TRUE(synced.empty());
+    EXPECT_TRUE(log.synced_folders().isEmpty());
 }
 
 // A rename that took effect is never reported as not done: a folder sync that fails on the disk
@@ -176,7 +144,7 @@ TEST_P(FolderSyncTest, TheOutcomeTellsWhatIsOnDisk)
     const FolderSyncCase& c = GetParam();
     write(path("done"), "complete");
     write(path("final"), "earlier");
-    SyncRecorder folder_sync(c.error);
+    const SyncLog folder_sync(path("final"), c.error);
     EXPECT_EQ(rename_file(path("done"), path("final"), RenameTarget::replace), c.outcome);
     EXPECT_EQ(read(path("final")), "complete");
     EXPECT_FALSE(QFile::exists(path("done")));

@@ -240,30 +240,6 @@ FailingRename::~FailingRename()
     platform::set_link_call(previous_link_);
 }
 
-namespace {
-
-int folder_sync_disk_error(const char*)
-{
-    errno = EIO;
-    return -1;
-}
-
-}  // namespace
-
-DiskErrorOnFolderSync::DiskErrorOnFolderSync()
-    : previous_(platform::set_folder_sync_call(folder_sync_disk_error))
-{
-}
-
-DiskErrorOnFolderSync::~DiskErrorOnFolderSync()
-{
-    platform::set_folder_sync_call(previous_);
-}
-
-QString power_cut_warning()
-{
-    return QStringLiteral("\n注意：磁盘未能确认这次写入，断电后这次更改可能丢失。");
-}
 
 void post_click(QWidget* widget, std::optional<QPoint> at, bool twice)
 {

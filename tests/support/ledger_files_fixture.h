@@ -101,22 +101,6 @@ private:
     platform::LinkCall previous_link_;
 };
 
-// While it lives, the disk fails every folder sync with an I/O error: a rename takes effect but
-// is not confirmed on disk.
-class DiskErrorOnFolderSync {
-public:
-    DiskErrorOnFolderSync();
-    ~DiskErrorOnFolderSync();
-    DiskErrorOnFolderSync(const DiskErrorOnFolderSync&) = delete;
-    DiskErrorOnFolderSync& operator=(const DiskErrorOnFolderSync&) = delete;
-
-private:
-    platform::FolderSyncCall previous_;
-};
-
-// The warning that ends the message of a step whose file the disk did not confirm.
-QString power_cut_warning();
-
 // Posts a click of the left button (or a double click) on `widget` at `at` (its middle when
 // not given) as the window system would deliver it: it arrives at the next event processing,
 // for instance during a wait of the operation that is running.

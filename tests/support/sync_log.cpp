@@ -84,4 +84,18 @@ int SyncLog::record_folder_sync(const char* folder)
            << " (" << events_.size() << " syncs seen)";
 }
 
+QStringList SyncLog::synced_folders() const
+{
+    QStringList folders;
+    for (const Event& event : events_)
+        if (event.folder)
+            folders << event.folder_path;
+    return folders;
+}
+
+QString power_cut_warning()
+{
+    return QStringLiteral("\n注意：磁盘未能确认这次写入，断电后这次更改可能丢失。");
+}
+
 }  // namespace fixtally::test

@@ -2,7 +2,9 @@
 #include "platform/private_file.h"
 
 #include <sys/types.h>
+#include <cerrno>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,11 +13,11 @@ namespace fixtally::test {
 
 // While it lives, records in order every file sync and every folder sync that the platform's
 // durable writes make (platform/private_file.h), each with the file that stood at `watched` at
-// that moment. The syncs still reach the disk; a folder sync then fails with `folder_error`
-// when it is not 0, as a disk can make it fail.
+// that moment (none watched when `watched` is empty). The syncs still reach the disk; a folder
+// sync then fails with `folder_error` when it is not 0, as a disk can make it fail.
 class SyncLog {
 public:
-    explicit SyncLog(const QString& watched, int folder_error = 0);
+    explicit SyncLog(const QString& watched = QString(), int folder_error = 0);
     ~SyncLog();
     SyncLog(const SyncLog&) = delete;
     SyncLog& operator=(const SyncLog&) = delete;
@@ -23,6 +25,8 @@ public:
     // Success when the file that now stands at the watched path was synced while it did not
     // stand there yet, and the watched path's folder was synced after it stood there.
     ::testing::AssertionResult synced_before_and_after_naming() const;
+    // The folders synced, in order.
+    QStringList synced_folders() const;
 
     // What a sync saw: the file synced (or the folder) and the file at the watched path.
     struct FileId {
@@ -47,5 +51,15 @@ private:
     platform::FileSyncCall previous_file_sync_;
     platform::FolderSyncCall previous_folder_sync_;
 };
+
+// While it lives, the disk fails every folder sync with an I/O error: a rename takes effect but
+// is not confirmed on disk.
+class DiskErrorOnFolderSync : public SyncLog {
+public:
+    DiskErrorOnFolderSync() : SyncLog(QString(), EIO) {}
+};
+
+// The warning that ends the message of a step whose file the disk did not confirm.
+QString power_cut_warning();
 
 }  // namespace fixtally::test
