@@ -67,7 +67,11 @@ void RestoreWindow::restore_button_clicked()
              !platform::took_effect(restored))
         show_notice(this, QStringLiteral("恢复数据失败！当前帐册未改变。"));
     if (!reconnect_ledger()) {
-        show_notice(this, QStringLiteral("链接数据库失败！"));
+        // The backup may already stand in place of the ledger: the shop must know it was
+        // replaced, and whether the disk confirmed it.
+        show_notice(this, platform::took_effect(restored)
+                              ? done_text(QStringLiteral("数据已恢复，但链接数据库失败！"), restored)
+                              : QStringLiteral("链接数据库失败！"));
         return;
     }
     if (!platform::took_effect(restored))

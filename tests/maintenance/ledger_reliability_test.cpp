@@ -4,6 +4,7 @@
 #include "maintenance/ledger_compaction.h"
 #include "maintenance/ledger_file_steps.h"
 #include "platform/database.h"
+#include "platform/sqlcipher_file.h"
 #include "platform/work_file.h"
 #include "support/ledger_files_fixture.h"
 #include "support/sync_log.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 
 using namespace fixtally;
 using namespace fixtally::test;
@@ -406,6 +409,76 @@ TEST_F(LedgerFileSteps, AnUnconfirmedRestoreClosesTheWindowAndShowsTheRestoredRo
     EXPECT_EQ(listed_rows(), 300);
     EXPECT_EQ(rows_in(ledger_path()), 300);
 }
+
+// From the next opening of the ledger on, another program holds it locked, so that the
+// opening fails as the file stands.
+class LedgerLockedAtNextOpening {
+public:
+    explicit LedgerLockedAtNextOpening(const QString& ledger)
+    {
+        platform::set_keyed_open_hook([this, ledger](const QString& path) {
+            if (path != ledger || std::exchange(locking_, true))
+                return;
+            EXPECT_TRUE(holder_.open(ledger, ledger_password()));
+            EXPECT_TRUE(holder_.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+        });
+    }
+    ~LedgerLockedAtNextOpening()
+    {
+        platform::set_keyed_open_hook({});
+        holder_.close();
+    }
+    LedgerLockedAtNextOpening(const LedgerLockedAtNextOpening&) = delete;
+    LedgerLockedAtNextOpening& operator=(const LedgerLockedAtNextOpening&) = delete;
+
+private:
+    bool locking_ = false;
+    platform::Connection holder_;
+};
+
+struct RestoreThenReopenFails {
+    const char* case_name;
+    bool disk_error;
+    QString told;
+};
+
+void PrintTo(const RestoreThenReopenFails& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+class RestoreThenReopenFailsTest : public LedgerFileSteps,
+                                   public ::testing::WithParamInterface<RestoreThenReopenFails> {};
+
+// A restore whose backup is in place is told as done even when the ledger cannot be opened
+// after it, with the warning when the disk did not confirm it.
+TEST_P(RestoreThenReopenFailsTest, TellsTheLedgerWasReplaced)
+{
+    std::optional<DiskErrorOnFolderSync> disk_error;
+    if (GetParam().disk_error)
+        disk_error.emplace();
+    {
+        const LedgerLockedAtNextOpening locked(ledger_path());
+        run_window(main_menu_restore_clicked, [&](QDialog* window) {
+            EXPECT_TRUE(select_file(window, "文件框1", QStringLiteral("b.sjk")));
+            click(window, "恢复备份按钮");
+            EXPECT_TRUE(window->isVisible());
+        });
+    }
+    EXPECT_EQ(message_texts(),
+              (QStringList{QStringLiteral("是否恢复当前数据？"), GetParam().told}));
+    EXPECT_FALSE(ledger_connection().is_open());
+    EXPECT_EQ(bytes_of(ledger_path()), backup_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restores, RestoreThenReopenFailsTest,
+    ::testing::Values(
+        RestoreThenReopenFails{"Confirmed", false, QStringLiteral("数据已恢复，但链接数据库失败！")},
+        RestoreThenReopenFails{"Unconfirmed", true,
+                               QStringLiteral("数据已恢复，但链接数据库失败！") +
+                                   power_cut_warning()}),
+    [](const auto& info) { return std::string(info.param.case_name); });
 
 // A new ledger that stands in the folder is not offered again as "not created".
 TEST_F(LedgerFileSteps, AnUnconfirmedNewLedgerIsThereOnTheNextTry)
