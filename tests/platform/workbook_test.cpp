@@ -625,7 +625,7 @@ TEST_P(OutOfMemoryTest, IsRefusedAsTooLarge)
     const QString script = QString::fromLatin1(make_zip_script(GetParam().sheet));
     ASSERT_FALSE(run_python(script, file.toUtf8()).isNull());
     WorkbookReaderLimits limits;
-    limits.memory_bytes = qint64(128) << 20;
+    limits.memory_bytes = Workbook::max_part_bytes;
     set_workbook_reader_limits(limits);
     SheetTexts sheet;
     EXPECT_FALSE(sheet.open(file, 2));
@@ -642,9 +642,11 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfMemoryCase{"EmptyCells",
                         "b'<worksheet><sheetData><row>' + b'<c/>' * (2 << 20) + "
                         "b'</row></sheetData></worksheet>'"},
-        // A sheet part of 64 MB, within the bound of a part: its buffer outgrows the limit.
+        // A sheet part of 128 MB, the largest a part may be: its buffer alone is as large as
+        // the whole limit, so it outgrows it whatever else the reader has mapped.
         OutOfMemoryCase{"ALargePart",
-                        "b'<worksheet><sheetData/></worksheet>' + b' ' * (64 << 20)"}),
+                        "(lambda head: head + b' ' * ((128 << 20) - len(head)))"
+                        "(b'<worksheet><sheetData/></worksheet>')"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the stream from the child ----
