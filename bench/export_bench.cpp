@@ -152,7 +152,8 @@ TEST_F(ExportBench, ExportOfTheRepairYear)
     const double ratio = best_plain > 0 ? double(best_export) / double(best_plain) : 0;
     const double ratio_normal =
         best_plain_normal > 0 ? double(best_export) / double(best_plain_normal) : 0;
-    std::printf("\n%d repair rows, 13 columns (best of %d)\n", record_count, rounds);
+    std::printf("\n%d repair rows, 13 columns (best of %d, %s build)\n", record_count, rounds,
+                FIXTALLY_BENCH_BUILD_TYPE);
     std::printf(
         "export: %lld ms; libxlsxwriter alone %lld ms in constant-memory mode, %lld ms in "
         "its normal mode\n",

@@ -184,7 +184,8 @@ TEST_F(ImportBench, ImportOfAContactSheet)
 
 
     const double ratio = plain > 0 ? double(best) / double(plain) : 0;
-    std::printf("\n%d contact rows, 8 columns (best of %d)\n", record_count, rounds);
+    std::printf("\n%d contact rows, 8 columns (best of %d, %s build)\n", record_count, rounds,
+                FIXTALLY_BENCH_BUILD_TYPE);
     std::printf(
         "import (read, save, reload): %lld ms, library alone on the main thread %lld ms, "
         "ratio %.2f (goal: at most %.1f) %s\n",
@@ -221,7 +222,8 @@ TEST_F(ImportBench, ReadingOfManyOneLetterRows)
     main_menu_excel_import_clicked();
     const long peak = peak_kb();
     ASSERT_EQ(shown, one_letter_rows);
-    std::printf("\n%d one-letter rows read into the employees' list (14 columns)\n", shown);
+    std::printf("\n%d one-letter rows read into the employees' list (14 columns, %s build)\n", shown,
+                FIXTALLY_BENCH_BUILD_TYPE);
     std::printf(
         "peak memory of the program's process during the read: %ld MB (at its start: %ld MB; "
         "goal: under %ld MB) %s\n",

@@ -196,7 +196,8 @@ TEST_F(RepairListBench, YearViewAgainstPlainRead)
     const qint64 sort = timer.elapsed();
 
     const double ratio = best_plain > 0 ? double(best_refresh) / double(best_plain) : 0;
-    std::printf("\n维修记录 / 全年, %d rows (best of %d)\n", record_count, timed_rounds);
+    std::printf("\n维修记录 / 全年, %d rows (best of %d, %s build)\n", record_count, timed_rounds,
+                FIXTALLY_BENCH_BUILD_TYPE);
     std::printf("  refresh_current_module_list: %lld ms\n", static_cast<long long>(best_refresh));
     std::printf("  plain sqlite3 read:          %lld ms\n", static_cast<long long>(best_plain));
     std::printf("  ratio:                       %.2f (goal: at most %.1f) %s\n", ratio, goal_ratio,
