@@ -10,11 +10,13 @@
 #include "platform/registry.h"
 #include "ui_login_window.h"
 
+#include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <optional>
 #include <utility>
 
 namespace fixtally {
@@ -40,6 +42,20 @@ QString remembered_password_placeholder()
     return QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
 }
 
+struct LoginWindow::PendingPress {
+    // The boxes as they stood when pressed; none for the untouched form, which is read once the
+    // store has filled in the remembered user.
+    std::optional<Press> as_pressed;
+
+    explicit PendingPress(std::optional<Press> boxes) : as_pressed(std::move(boxes))
+    {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~PendingPress() { QGuiApplication::restoreOverrideCursor(); }
+    PendingPress(const PendingPress&) = delete;
+    PendingPress& operator=(const PendingPress&) = delete;
+};
+
 LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent), ui(new Ui::LoginWindow)
 {
     ui->setupUi(this);
@@ -52,10 +68,14 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent), ui(new Ui::LoginWin
     connect(ui->登陆按钮, &QPushButton::clicked, this, &LoginWindow::login_button_clicked);
     connect(ui->登陆取消按钮, &QPushButton::clicked, this, &LoginWindow::cancel_button_clicked);
     connect(ui->记住密码选择框, &QCheckBox::clicked, this, &LoginWindow::remember_box_clicked);
-    connect(ui->用户名编辑框, &QLineEdit::textEdited, this, [this] { name_touched_ = true; });
+    connect(ui->用户名编辑框, &QLineEdit::textEdited, this, [this] {
+        name_touched_ = true;
+        drop_pending_press();
+    });
     connect(ui->密码编辑框, &QLineEdit::textEdited, this, [this] {
         password_touched_ = true;
         placeholder_untouched_ = false;
+        drop_pending_press();
     });
     for (QWidget* control : {static_cast<QWidget*>(ui->用户名编辑框),
                              static_cast<QWidget*>(ui->密码编辑框),
@@ -79,7 +99,17 @@ void LoginWindow::run_creation()
     ui->登陆按钮->setFocus();
     // The store opened ahead at start-up may still be deriving its key: the window shows
     // without waiting for it.
-    when_user_store_ahead_ready(this, [this] { take_store(); });
+    when_user_store_ahead_ready(this, [this] { store_ready(); });
+}
+
+void LoginWindow::store_ready()
+{
+    take_store();
+    if (!pending_)
+        return;
+    const std::optional<Press> as_pressed = std::move(pending_->as_pressed);
+    pending_.reset();  // the cursor is back before any message or window shows
+    sign_in(as_pressed ? *as_pressed : read_boxes());
 }
 
 void LoginWindow::take_store()
@@ -141,13 +171,39 @@ void LoginWindow::mark_user(const QString& typed)
         platform::write_registry_text(remember_token_value(), store_.set_remember(true));
 }
 
+LoginWindow::Press LoginWindow::read_boxes() const
+{
+    return {ui->用户名编辑框->text(), ui->密码编辑框->text(), ui->记住密码选择框->isChecked(),
+            store_taken_ || remember_touched_};
+}
+
+void LoginWindow::drop_pending_press()
+{
+    pending_.reset();
+}
+
 void LoginWindow::login_button_clicked()
 {
-    // The sign-in acts on the boxes as they stood when pressed: a store that gets ready only
-    // now fills and ticks them too late for the user to have seen it.
-    const QString typed = ui->用户名编辑框->text();
-    const QString password = ui->密码编辑框->text();
-    const bool remember = ui->记住密码选择框->isChecked();
+    if (store_taken_ || !user_store_opening_ahead()) {
+        sign_in(read_boxes());
+        return;
+    }
+    // The store is still being opened ahead: the press waits for it without freezing the
+    // window. A second press while one waits is the same press.
+    if (pending_)
+        return;
+    // On the untouched form the press is for the remembered user the store is about to fill
+    // in; on a touched one it acts on the boxes as they stand now, since a store that gets
+    // ready later fills and ticks them too late for the user to have seen it.
+    const bool untouched = !name_touched_ && !password_touched_ && !remember_touched_;
+    pending_ =
+        std::make_unique<PendingPress>(untouched ? std::nullopt : std::optional(read_boxes()));
+}
+
+void LoginWindow::sign_in(const Press& press)
+{
+    const QString& typed = press.name;
+    const QString& password = press.password;
     take_store();
     if (!store_.is_open()) {
         platform::message_box(this,
@@ -170,6 +226,9 @@ void LoginWindow::login_button_clicked()
     }
     current_user_rights = store_.rights();
     current_user_name = store_.name();
+    // A box the store had no chance to tick yet is no choice to forget: the remembered user
+    // stays remembered. Another user is remembered only by a tick of their own.
+    const bool remember = press.remember || (!press.remember_chosen && store_.remember());
 
     clear_remember_marks();
     if (remember)
@@ -186,6 +245,7 @@ void LoginWindow::login_button_clicked()
 void LoginWindow::remember_box_clicked(bool ticked)
 {
     remember_touched_ = true;
+    drop_pending_press();
     take_store();
     if (!ticked) {
         clear_remember_marks();
@@ -205,6 +265,13 @@ void LoginWindow::remember_box_clicked(bool ticked)
 void LoginWindow::cancel_button_clicked()
 {
     close();
+}
+
+void LoginWindow::closeEvent(QCloseEvent* event)
+{
+    // The window goes only later (deleted on close): a store read meanwhile signs nobody in.
+    drop_pending_press();
+    QWidget::closeEvent(event);
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event)

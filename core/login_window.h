@@ -25,12 +25,31 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The boxes as a sign-in reads them.
+    struct Press {
+        QString name;
+        QString password;
+        bool remember = false;
+        // False while the box was neither clicked by the user nor yet set from the store: its
+        // tick is then no choice, and the remembered user who signs in stays remembered.
+        bool remember_chosen = true;
+    };
+    // A press made before the store was read, waiting for it under a busy cursor.
+    struct PendingPress;
+
     void run_creation();
     // Opens the store (taking the one opened ahead at start-up) and fills in the remembered
     // user; once per window.
     void take_store();
+    // The store opened ahead has been read: takes it, then runs the press that waited for it.
+    void store_ready();
+    Press read_boxes() const;
+    void sign_in(const Press& press);
+    // Typing, clicking the box or closing the window withdraws a press that waits.
+    void drop_pending_press();
     // Fills only the boxes the user has not touched: the store may become ready after the
     // user has begun, and what the user did wins.
     void fill_remembered_user();
@@ -51,6 +70,7 @@ private:
     // The remembered user filled in at creation, and whether this machine's token matched it.
     QString remembered_name_;
     bool placeholder_verified_ = false;
+    std::unique_ptr<PendingPress> pending_;
 };
 
 // The name of the machine-wide value that keeps the remembered user's token (the store holds

@@ -21,6 +21,7 @@
 #include <thread>
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -166,6 +167,29 @@ protected:
             if (store.remember())
                 names << store.name();
         return names;
+    }
+
+    // The marked records whose mark this machine's token still stands for.
+    QStringList remembered_on_this_machine()
+    {
+        const QString token = platform::read_registry_text(remember_token_name(folder.path()));
+        UserStore store;
+        store.open(folder.path() + QStringLiteral("password.edb"), QStringLiteral("gubfiro358649"));
+        QStringList names;
+        for (store.first(); !store.after_last(); store.skip())
+            if (store.token_matches(token))
+                names << store.name();
+        return names;
+    }
+
+    // boss (pw1, group 1) and clerk (pw2, group 2), clerk remembered on this machine when asked.
+    void write_boss_and_clerk(bool clerk_remembered)
+    {
+        const QStringList tokens = folder.write_users(
+            {{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
+             {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, clerk_remembered}});
+        if (clerk_remembered)
+            platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
     }
 
     // A cached banner picture "banner1", 361 pixels wide, named by the settings.
@@ -339,10 +363,7 @@ TEST_F(LoginWindowTest, LoginWithBoxUntickedClearsEveryMark)
 
 TEST_F(LoginWindowTest, RememberedUserSignsInByTokenNeverByStoredPassword)
 {
-    const QStringList tokens =
-        folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
-                            {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
-    platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
+    write_boss_and_clerk(true);
 
     QPointer<LoginWindow> login = start();
     EXPECT_TRUE(login->ui->记住密码选择框->isChecked());
@@ -426,6 +447,9 @@ protected:
                 QThread::currentThread() != qApp->thread())
                 gate.wait();
         });
+        // The test's own cursor under the window's: a busy cursor restored twice shows as well
+        // as one never restored.
+        QGuiApplication::setOverrideCursor(Qt::CrossCursor);
     }
     void TearDown() override
     {
@@ -434,17 +458,22 @@ protected:
             later_.join();
         LoginWindowTest::TearDown();
         platform::set_keyed_open_hook({});
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
     }
 
-    // boss (pw1, group 1) and clerk (pw2, group 2), clerk remembered on this machine when asked;
-    // the store's opening is started as start-up starts it, and the login window shown.
+    // The cursor the application shows; the arrow when no cursor is set over it.
+    static Qt::CursorShape cursor()
+    {
+        const QCursor* shown = QGuiApplication::overrideCursor();
+        return shown ? shown->shape() : Qt::ArrowCursor;
+    }
+
+    // boss and clerk as write_boss_and_clerk() writes them; the store's opening is started as
+    // start-up starts it, and the login window shown.
     QPointer<LoginWindow> start_while_store_opens(bool clerk_remembered)
     {
-        const QStringList tokens = folder.write_users(
-            {{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
-             {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, clerk_remembered}});
-        if (clerk_remembered)
-            platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
+        write_boss_and_clerk(clerk_remembered);
         open_user_store_ahead(folder.path() + QStringLiteral("password.edb"),
                               QStringLiteral("gubfiro358649"));
         QPointer<LoginWindow> login = start();
@@ -468,6 +497,40 @@ protected:
         });
     }
 
+    // Should the GUI thread wait for the store (a frozen window), the gate opens from another
+    // thread after a while, so that the test fails instead of hanging.
+    void let_store_open_if_stuck()
+    {
+        later_ = std::thread([this, gate = gate_] {
+            if (gate.wait_for(std::chrono::seconds(5)) == std::future_status::timeout)
+                let_store_open();
+        });
+    }
+
+    // Lets the store's opening go on and runs the events until it has finished and the window
+    // has had it.
+    void let_store_open_and_wait()
+    {
+        QObject probe;
+        bool finished = false;
+        when_user_store_ahead_ready(&probe, [&finished] { finished = true; });
+        let_store_open();
+        ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 60000));
+        flush_deletes();
+    }
+
+    // Presses Enter on 登陆 while the store is held at its gate: the press comes back at once,
+    // the store unread, under a busy cursor.
+    void press_enter_while_store_opens(QPointer<LoginWindow>& login)
+    {
+        let_store_open_if_stuck();
+        QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
+        EXPECT_FALSE(store_taken()) << "the press waited for the store, the window frozen";
+        EXPECT_EQ(cursor(), Qt::BusyCursor);
+        EXPECT_TRUE(folder.script.shown_messages.empty());
+        ASSERT_FALSE(login.isNull());
+    }
+
     // Presses Enter on 登陆 and checks who signed in (empty: refused) and who is remembered.
     void press_enter_and_expect(QPointer<LoginWindow>& login, const QString& signed_in,
                                 const QStringList& remembered)
@@ -484,6 +547,7 @@ protected:
             EXPECT_TRUE(login.isNull());
         }
         EXPECT_EQ(remembered_names(), remembered);
+        EXPECT_EQ(remembered_on_this_machine(), remembered);
     }
 
     static bool store_taken() { return !user_store_opening_ahead(); }
@@ -495,40 +559,84 @@ private:
     std::atomic<bool> gate_opened_ = false;
 };
 
-// Enter pressed before the store opened ahead is ready acts on the boxes as they stood: the
-// sign-in waits for the store, which then neither fills nor ticks anything behind the user's back.
-struct EnterAtOnceCase {
+// Enter pressed before the store opened ahead is ready waits for it without freezing the window,
+// under a busy cursor. On the untouched form it signs in the remembered user the store fills in;
+// on a typed one it acts on the boxes as they stood, with no tick behind another typed name.
+// While it waits, a second press is the same press; typing or closing the window withdraws it.
+enum class WhileWaiting { nothing, press_again, type_a_name, close_window };
+
+struct EarlyPressCase {
     const char* label;
+    bool clerk_remembered;
     QString typed_name;  // empty: nothing typed
     QString typed_password;
-    QString signed_in;  // empty: refused
+    WhileWaiting then;
+    bool still_waits;  // after `then`, under the busy cursor
+    // Once the store is read:
+    QString signed_in;  // empty: nobody
+    std::size_t refusals;
     QStringList remembered;
 };
 
-class EnterBeforeStoreTest : public SlowStoreTest,
-                             public ::testing::WithParamInterface<EnterAtOnceCase> {};
+class EarlyPressTest : public SlowStoreTest,
+                       public ::testing::WithParamInterface<EarlyPressCase> {};
 
-TEST_P(EnterBeforeStoreTest, ActsOnTheBoxesAsTheyStood)
+TEST_P(EarlyPressTest, WaitsForTheStoreWithoutFreezing)
 {
-    const EnterAtOnceCase& c = GetParam();
-    QPointer<LoginWindow> login = start_while_store_opens(true);  // clerk remembered
+    const EarlyPressCase& c = GetParam();
+    QPointer<LoginWindow> login = start_while_store_opens(c.clerk_remembered);
     ASSERT_FALSE(login.isNull());
     if (!c.typed_name.isEmpty())
         type_credentials(login, c.typed_name, c.typed_password);
-    let_store_open_soon();
-    press_enter_and_expect(login, c.signed_in, c.remembered);
+    press_enter_while_store_opens(login);
+    switch (c.then) {
+        case WhileWaiting::nothing:
+            break;
+        case WhileWaiting::press_again:
+            QTest::keyClick(login->ui->登陆按钮, Qt::Key_Enter);
+            break;
+        case WhileWaiting::type_a_name:
+            QTest::keyClicks(login->ui->用户名编辑框, QStringLiteral("boss"));
+            break;
+        case WhileWaiting::close_window:
+            QTest::mouseClick(login->ui->登陆取消按钮, Qt::LeftButton);
+            break;
+    }
+    EXPECT_EQ(cursor(), c.still_waits ? Qt::BusyCursor : Qt::CrossCursor);
+    let_store_open_and_wait();
+    EXPECT_EQ(cursor(), Qt::CrossCursor) << "the busy cursor goes exactly once";
+
+    EXPECT_EQ(current_user_name, c.signed_in);
+    EXPECT_EQ(main_window() != nullptr, !c.signed_in.isEmpty());
+    EXPECT_EQ(login.isNull(), !c.signed_in.isEmpty() || c.then == WhileWaiting::close_window);
+    EXPECT_EQ(folder.script.shown_messages.size(), c.refusals);
+    for (const auto& message : folder.script.shown_messages)
+        EXPECT_EQ(message.text, wrong_login);
+    EXPECT_EQ(remembered_names(), c.remembered);
+    EXPECT_EQ(remembered_on_this_machine(), c.remembered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EnterBeforeStoreTest,
+    Cases, EarlyPressTest,
     ::testing::Values(
-        EnterAtOnceCase{"another_user", QStringLiteral("boss"), QStringLiteral("pw1"),
-                        QStringLiteral("boss"), {}},
-        EnterAtOnceCase{"remembered_user", QStringLiteral("clerk"), QStringLiteral("pw2"),
-                        QStringLiteral("clerk"), {}},
-        // The empty boxes are what Enter meets, not the user filled in later.
-        EnterAtOnceCase{"nothing_typed", QString(), QString(), QString(),
-                        {QStringLiteral("clerk")}}),
+        EarlyPressCase{"another_user", true, QStringLiteral("boss"), QStringLiteral("pw1"),
+                       WhileWaiting::nothing, true, QStringLiteral("boss"), 0, {}},
+        // The store had no chance yet to tick the box: no choice to forget.
+        EarlyPressCase{"remembered_user", true, QStringLiteral("clerk"), QStringLiteral("pw2"),
+                       WhileWaiting::nothing, true, QStringLiteral("clerk"), 0,
+                       {QStringLiteral("clerk")}},
+        EarlyPressCase{"nothing_typed", true, QString(), QString(), WhileWaiting::nothing, true,
+                       QStringLiteral("clerk"), 0, {QStringLiteral("clerk")}},
+        // Nobody to fill in: the press meets the empty boxes.
+        EarlyPressCase{"nothing_typed_nobody_remembered", false, QString(), QString(),
+                       WhileWaiting::nothing, true, QString(), 1, {}},
+        EarlyPressCase{"second_press_is_the_same_press", false, QString(), QString(),
+                       WhileWaiting::press_again, true, QString(), 1, {}},
+        EarlyPressCase{"typing_withdraws_the_press", true, QString(), QString(),
+                       WhileWaiting::type_a_name, false, QString(), 0, {QStringLiteral("clerk")}},
+        EarlyPressCase{"closing_withdraws_the_press", true, QString(), QString(),
+                       WhileWaiting::close_window, false, QString(), 0,
+                       {QStringLiteral("clerk")}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // What the user did before the store was ready wins; the store's remembered user fills only the
@@ -536,7 +644,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ActedCase {
     const char* label;
     bool clerk_remembered;
-    bool tick_first;  // the remember box clicked before anything is typed
+    int box_clicks;  // on the remember box, before anything is typed
     QString typed_name;
     QString typed_password;  // empty: the password box is left alone
     // Once the store is ready:
@@ -555,13 +663,17 @@ TEST_P(ActedBeforeStoreTest, TheStoreFillsOnlyUntouchedBoxes)
     const ActedCase& c = GetParam();
     QPointer<LoginWindow> login = start_while_store_opens(c.clerk_remembered);
     ASSERT_FALSE(login.isNull());
-    if (c.tick_first) {
+    if (c.box_clicks > 0) {
         // The box takes the store when clicked and waits for its opening, which goes on a
         // moment later.
         let_store_open_soon();
-        QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);
+        for (int i = 0; i < c.box_clicks; ++i)
+            QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);
     }
+    // Typed over whatever stands in the boxes.
+    login->ui->用户名编辑框->selectAll();
     QTest::keyClicks(login->ui->用户名编辑框, c.typed_name);
+    login->ui->密码编辑框->selectAll();
     QTest::keyClicks(login->ui->密码编辑框, c.typed_password);
     let_store_open();
     ASSERT_TRUE(QTest::qWaitFor(store_taken, 60000));
@@ -576,21 +688,25 @@ TEST_P(ActedBeforeStoreTest, TheStoreFillsOnlyUntouchedBoxes)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ActedBeforeStoreTest,
     ::testing::Values(
-        ActedCase{"tick_then_type_with_nobody_remembered", false, true, QStringLiteral("boss"),
+        ActedCase{"tick_then_type_with_nobody_remembered", false, 1, QStringLiteral("boss"),
                   QStringLiteral("pw1"), QStringLiteral("pw1"), true, QStringLiteral("boss"),
                   {QStringLiteral("boss")}},
         // Another user is never remembered without having ticked the box.
-        ActedCase{"another_user_types_name_and_password", true, false, QStringLiteral("boss"),
+        ActedCase{"another_user_types_name_and_password", true, 0, QStringLiteral("boss"),
                   QStringLiteral("pw1"), QStringLiteral("pw1"), false, QStringLiteral("boss"), {}},
-        ActedCase{"remembered_user_types_name_and_password", true, false, QStringLiteral("clerk"),
+        ActedCase{"remembered_user_types_name_and_password", true, 0, QStringLiteral("clerk"),
                   QStringLiteral("pw2"), QStringLiteral("pw2"), true, QStringLiteral("clerk"),
                   {QStringLiteral("clerk")}},
-        ActedCase{"remembered_user_types_the_name_alone", true, false, QStringLiteral("clerk"),
+        ActedCase{"remembered_user_types_the_name_alone", true, 0, QStringLiteral("clerk"),
                   QString(), remembered_password_placeholder(), true, QStringLiteral("clerk"),
                   {QStringLiteral("clerk")}},
-        ActedCase{"another_name_gets_no_placeholder_and_no_tick", true, false,
+        ActedCase{"another_name_gets_no_placeholder_and_no_tick", true, 0,
                   QStringLiteral("boss"), QString(), QString(), false, QString(),
-                  {QStringLiteral("clerk")}}),
+                  {QStringLiteral("clerk")}},
+        // Ticking and unticking the box before the store was ready is a choice to forget.
+        ActedCase{"remembered_user_unticks_the_box_first", true, 2, QStringLiteral("clerk"),
+                  QStringLiteral("pw2"), QStringLiteral("pw2"), false, QStringLiteral("clerk"),
+                  {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenedAheadTest,
@@ -652,12 +768,27 @@ INSTANTIATE_TEST_SUITE_P(Box, RememberedUntickTest, ::testing::Bool(), [](const 
     return std::string(info.param ? "UntickedThenTicked" : "Unticked");
 });
 
+// Once the store is ready the tick of the remembered user's fill stands on screen: another name
+// typed over it is signed in and remembered, as the ticked box says.
+TEST_F(LoginWindowTest, TickStaysWhenAnotherNameIsTypedOverTheRememberedUser)
+{
+    write_boss_and_clerk(true);
+    QPointer<LoginWindow> login = start();
+    ASSERT_EQ(login->ui->用户名编辑框->text(), QStringLiteral("clerk"));
+    type_credentials(login, QStringLiteral("boss"), QStringLiteral("pw1"));
+    EXPECT_TRUE(login->ui->记住密码选择框->isChecked());
+
+    QTest::keyClick(login->ui->密码编辑框, Qt::Key_Return);
+    flush_deletes();
+    EXPECT_TRUE(login.isNull());
+    EXPECT_EQ(current_user_name, QStringLiteral("boss"));
+    EXPECT_EQ(remembered_names(), QStringList{QStringLiteral("boss")});
+    EXPECT_EQ(remembered_on_this_machine(), QStringList{QStringLiteral("boss")});
+}
+
 TEST_F(LoginWindowTest, PlaceholderBelongsToTheRememberedNameOnly)
 {
-    const QStringList tokens =
-        folder.write_users({{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
-                            {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
-    platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
+    write_boss_and_clerk(true);
     LoginWindow* login = start();
     // Another name in front of the untouched placeholder is no proof of that user.
     login->ui->用户名编辑框->setText(QStringLiteral("boss"));
