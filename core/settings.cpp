@@ -26,11 +26,16 @@ QString read_setting(const QString& key)
     return platform::read_profile(config_file_path(), config_section, key);
 }
 
-bool write_setting(const QString& key, const QString& value)
+platform::WriteOutcome save_setting(const QString& key, const QString& value)
 {
     // The settings may hold the ledger and user-store passwords: owner-only from the start.
     platform::create_owner_only_file(config_file_path());
     return platform::write_profile(config_file_path(), config_section, key, value);
+}
+
+bool write_setting(const QString& key, const QString& value)
+{
+    return platform::took_effect(save_setting(key, value));
 }
 
 QString ledger_password()

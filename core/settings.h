@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/private_file.h"
+
 #include <QString>
 
 namespace fixtally {
@@ -6,6 +8,10 @@ namespace fixtally {
 // "config.ini" in the program folder, section "config", read and written one key at a time.
 QString config_file_path();
 QString read_setting(const QString& key);
+// Writes one key: what is on disk afterwards, for a window that tells the shop (a write the
+// disk did not confirm has taken effect, with the power-cut warning, core/notice.h).
+platform::WriteOutcome save_setting(const QString& key, const QString& value);
+// The same, true when the key took effect, confirmed on disk or not.
 bool write_setting(const QString& key, const QString& value);
 
 // The ledger and user-store passwords: settings whose defaults are the shipped values.

@@ -31,15 +31,19 @@ QByteArray file_bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Writes through a temporary file and a rename, so that a copy that is running is replaced
-// rather than written into.
+// The file under the tool's name is the carried program and can be started: its bytes, and its
+// owner's run bit (a file left without it by a power cut is written again).
+bool stands_ready(const QString& path, const QByteArray& carried)
+{
+    return (QFile::permissions(path) & QFileDevice::ExeOwner) && file_bytes(path) == carried;
+}
+
+// Writes through a working file and a rename, so that a copy that is running is replaced
+// rather than written into; the file has its run bits before it gets its name.
 bool write_program(const QString& path, const QByteArray& bytes)
 {
-    if (!platform::took_effect(platform::replace_file(path, bytes)))
-        return false;
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                           QFile::ExeOther);
+    return platform::took_effect(
+        platform::replace_file(path, bytes, platform::FileKind::program));
 }
 
 }  // namespace
@@ -61,7 +65,7 @@ void start_carried_tool(CarriedTool tool)
     const QString path = carried_tool_path(tool);
     const QByteArray carried = carried_tool_bytes(tool);
     QWidget* parent = QApplication::activeWindow();
-    if (!QFile::exists(path) || file_bytes(path) != carried) {
+    if (!stands_ready(path, carried)) {
         if (!write_program(path, carried)) {
             platform::message_box(parent, QStringLiteral("写出程序失败：") + path,
                                   QStringLiteral("提示..."), platform::MB_ICONERROR);

@@ -11,8 +11,9 @@ enum class CarriedTool { notepad, calculator };
 QString carried_tool_path(CarriedTool tool);
 // The program's bytes as the build carried them.
 QByteArray carried_tool_bytes(CarriedTool tool);
-// Writes the tool beside the program when the file there is missing or differs from the
-// carried bytes, then starts it without waiting. A failed write or start is reported.
+// Writes the tool beside the program when the file there is missing, differs from the carried
+// bytes or lacks its run bit, then starts it without waiting. A failed write or start is
+// reported.
 void start_carried_tool(CarriedTool tool);
 
 }  // namespace fixtally

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/list_loaders.h"
 #include "core/module_switch.h"
+#include "core/notice.h"
 #include "core/settings.h"
 #include "core/window_openers.h"
 #include "platform/clock.h"
@@ -30,6 +31,18 @@ std::vector<QRadioButton*> template_year_buttons(Ui::ToolConfigWindow& ui)
     return {ui.配置2011单选框, ui.配置2012单选框, ui.配置2013单选框, ui.配置2014单选框,
             ui.配置2015单选框, ui.配置2016单选框, ui.配置2017单选框, ui.配置2018单选框,
             ui.配置2019单选框, ui.配置2020单选框, ui.配置2021单选框, ui.配置2022单选框};
+}
+
+// What several writes came to together: failed when one failed, else unconfirmed when the disk
+// did not confirm one.
+platform::WriteOutcome together(platform::WriteOutcome a, platform::WriteOutcome b)
+{
+    using platform::WriteOutcome;
+    if (!platform::took_effect(a) || !platform::took_effect(b))
+        return WriteOutcome::failed;
+    if (a == WriteOutcome::unconfirmed || b == WriteOutcome::unconfirmed)
+        return WriteOutcome::unconfirmed;
+    return WriteOutcome::done;
 }
 
 // Looks "1" to "4" in order: blue, green, silver, the skin.
@@ -97,14 +110,17 @@ void ToolConfigWindow::fill_controls()
 void ToolConfigWindow::save_button_clicked()
 {
     // Every write is checked: a configuration that did not reach "config.ini" would be lost at
-    // the next start although it shows now.
-    bool written = true;
+    // the next start although it shows now. One the disk did not confirm is told so.
+    platform::WriteOutcome saved = platform::WriteOutcome::done;
+    auto save = [&saved](const QString& key, const QString& value) {
+        saved = together(saved, save_setting(key, value));
+    };
     bool close_after = false;
     for (std::size_t i = 0; i < year_buttons_.size(); ++i) {
         if (!year_buttons_[i]->isChecked())
             continue;
         const QString year = QString::number(first_config_year + int(i));
-        written = write_setting(QStringLiteral("year"), year) && written;
+        save(QStringLiteral("year"), year);
         working_year = year;
         fill_period_combo();
         close_after = true;
@@ -112,27 +128,28 @@ void ToolConfigWindow::save_button_clicked()
     }
 
     shop_name = ui->店铺配置编辑框->text();
-    written = write_setting(QStringLiteral("MyName"), shop_name) && written;
+    save(QStringLiteral("MyName"), shop_name);
     shop_phone = ui->店铺电话编辑框->text();
-    written = write_setting(QStringLiteral("TEL"), shop_phone) && written;
+    save(QStringLiteral("TEL"), shop_phone);
 
     const auto looks = look_buttons(*ui);
     for (std::size_t i = 0; i < looks.size(); ++i) {
         if (!looks[i]->isChecked())
             continue;
         const int look = int(i) + 1;
-        written = write_setting(QStringLiteral("style"), QString::number(look)) && written;
+        save(QStringLiteral("style"), QString::number(look));
         // The skin (4) is applied by the login window at the next start.
         if (look <= 3)
             platform::apply_visual_style(look);
     }
 
-    if (!written) {
+    if (!platform::took_effect(saved)) {
         platform::message_box(this, QStringLiteral("配置保存失败：无法写入 config.ini。"),
                               QStringLiteral("提示..."), platform::MB_ICONERROR);
         return;
     }
-    platform::message_box(this, QStringLiteral("店铺名称设置成功，显示效果需重启工具。"),
+    platform::message_box(this,
+                          done_text(QStringLiteral("店铺名称设置成功，显示效果需重启工具。"), saved),
                           QStringLiteral("提示..."), platform::MB_ICONINFORMATION);
     if (close_after)
         accept();

@@ -3,6 +3,7 @@
 #include "controls/crystal_progress_bar.h"
 #include "core/globals.h"
 #include "core/maker_hosts.h"
+#include "core/notice.h"
 #include "core/settings.h"
 #include "core/window_openers.h"
 #include "platform/conversions.h"
@@ -29,7 +30,7 @@ namespace fixtally {
 
 namespace {
 
-enum Outcome : int { package_ready, download_failed };
+enum Outcome : int { package_ready, download_failed, package_ready_unconfirmed };
 
 const QString package_path = QStringLiteral("/updater/gavrent/kelvorath.rar");
 constexpr qint64 max_signature_bytes = 1024;
@@ -53,16 +54,14 @@ QString kilobytes(qint64 bytes)
 }
 
 // One rename: an earlier package under the target's name stays until the new one replaces it.
-// The run bit is set before, so the package never stands under its name without it, and the
-// rename syncs the downloaded file first, so a power cut never leaves the name on a cut file.
+// The run bits are given before, so the package never stands under its name without them, and
+// the rename syncs the downloaded file first, so a power cut never leaves the name on a cut file.
 // A rename the disk did not confirm still put the package in place: the update goes on.
-bool move_into_place(const QString& partial, const QString& target)
+platform::WriteOutcome move_into_place(const QString& partial, const QString& target)
 {
-    QFile file(partial);
-    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser))
-        return false;
-    return platform::took_effect(
-        platform::rename_file(partial, target, platform::RenameTarget::replace));
+    if (!platform::give_run_bits(partial))
+        return platform::WriteOutcome::failed;
+    return platform::rename_file(partial, target, platform::RenameTarget::replace);
 }
 
 }  // namespace
@@ -245,23 +244,31 @@ void UpdateWindow::run_download(const QString& url, const QString& target, qint6
     if (stop_)
         return;
     QString failure = download_failure_text(result);
+    platform::WriteOutcome placed = platform::WriteOutcome::failed;
     if (failure.isEmpty()) {
         const QByteArray signature = platform::http_get(
             url + QStringLiteral(".sig"), {.max_bytes = max_signature_bytes, .stop = &stop_});
         if (stop_)
             return;
         // A package downloaded but not trusted is removed, never started.
-        if (!platform::verify_file_signature(partial, signature, public_key))
+        if (!platform::verify_file_signature(partial, signature, public_key)) {
             failure = QStringLiteral("升级文件校验失败，已删除，请重新升级！");
-        else if (!move_into_place(partial, target))
-            failure = QStringLiteral("不能打开本地的文件!");
+        } else {
+            placed = move_into_place(partial, target);
+            if (!platform::took_effect(placed))
+                failure = QStringLiteral("不能打开本地的文件!");
+        }
     }
     if (!failure.isEmpty() && !leaves_resumable_part(result))
         QFile::remove(partial);
 
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         ask_on_window_thread(failure, QString(), platform::MB_OK);
-    emit download_ended(failure.isEmpty() ? package_ready : download_failed);
+        emit download_ended(download_failed);
+        return;
+    }
+    emit download_ended(placed == platform::WriteOutcome::unconfirmed ? package_ready_unconfirmed
+                                                                      : package_ready);
 }
 
 void UpdateWindow::show_progress(qint64 total, qint64 position)
@@ -275,8 +282,13 @@ void UpdateWindow::show_progress(qint64 total, qint64 position)
 void UpdateWindow::finish(int outcome)
 {
     // 取消 may have come between the worker's last look at the flag and this.
-    if (outcome != package_ready || stop_)
+    if (outcome == download_failed || stop_)
         return;  // the window stays open, ready for another try
+    // Silent when all is well; a package the disk did not confirm is told, as every file step
+    // tells it, and still started.
+    if (outcome == package_ready_unconfirmed)
+        show_notice(this, done_text(QStringLiteral("升级文件已下载。"),
+                                    platform::WriteOutcome::unconfirmed));
     platform::start_program(target_);
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/private_file.h"
 
+#include <sys/stat.h>
 #include <QFile>
 
 #include <algorithm>
@@ -69,13 +70,29 @@ struct Line {
     QString text;
 };
 
-// The file's lines: none when it is missing, nothing at all when it exists but cannot be read
-// (a write must then fail rather than replace the file with one key).
+// True when `file` names nothing to read: nothing stands there, or a symbolic link that leads
+// nowhere (to a missing file, or round in a loop). A write replaces such a link as it replaces
+// any link (replace_file()); nothing is made where it led.
+bool names_nothing(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    struct stat entry {};
+    if (::lstat(path.constData(), &entry) != 0)
+        return errno == ENOENT;
+    if (!S_ISLNK(entry.st_mode))
+        return false;
+    struct stat target {};
+    return ::stat(path.constData(), &target) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR || errno == ELOOP);
+}
+
+// The file's lines: none when it names nothing, nothing at all when something stands there but
+// cannot be read (a write must then fail rather than replace the file with one key).
 std::optional<std::vector<Line>> read_lines(const QString& file)
 {
-    QFile input(file);
-    if (!input.exists())
+    if (names_nothing(file))
         return std::vector<Line>();
+    QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         return std::nullopt;
     QList<QByteArray> raw_lines = input.readAll().split('\n');
@@ -187,14 +204,14 @@ QString read_profile(const QString& file, const QString& section, const QString&
     return place.key ? value_of((*lines)[*place.key].text) : QString();
 }
 
-bool write_profile(const QString& file, const QString& section, const QString& key,
-                   const QString& value)
+WriteOutcome write_profile(const QString& file, const QString& section, const QString& key,
+                           const QString& value)
 {
     if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
-        return false;
+        return WriteOutcome::failed;
     auto read = read_lines(file);
     if (!read)
-        return false;
+        return WriteOutcome::failed;
     std::vector<Line>& lines = *read;
     const Place place = find(lines, section.trimmed(), key.trimmed());
 
@@ -212,11 +229,11 @@ bool write_profile(const QString& file, const QString& section, const QString& k
     }
 
     // Written whole beside it and renamed over it, durably, so a failed write keeps the old
-    // file. A write the disk did not confirm still took effect: it is written.
+    // file.
     QByteArray bytes;
     for (const Line& each : lines)
         bytes += each.raw + "\r\n";
-    return took_effect(replace_file(file, bytes));
+    return replace_file(file, bytes);
 }
 
 }  // namespace platform

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/private_file.h"
+
 #include <QString>
 
 namespace platform {
@@ -8,9 +10,10 @@ namespace platform {
 
 // The value, or the empty text when the file, section or key is missing.
 QString read_profile(const QString& file, const QString& section, const QString& key);
-// Replaces the key's value, creating the key, the section or the file when missing.
-bool write_profile(const QString& file, const QString& section, const QString& key,
-                   const QString& value);
+// Replaces the key's value, creating the key, the section or the file when missing; the file is
+// rewritten whole by replace_file(), whose outcome this is.
+WriteOutcome write_profile(const QString& file, const QString& section, const QString& key,
+                           const QString& value);
 
 // GBK <-> Unicode, as the profile files and exchanged texts are stored.
 QByteArray to_gbk(const QString& text);

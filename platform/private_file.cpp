@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -55,7 +56,9 @@ FileSyncCall file_sync_call = ::fsync;
 FreeBytesCall free_bytes_call = system_free_bytes;
 
 // A file system without RENAME_NOREPLACE: a hard link refuses an existing name as well. When
-// the old name cannot be dropped the new one is taken back, so that nothing changed.
+// the old name cannot be dropped the new one is taken back, so that nothing changed. When that
+// fails too, the complete file stands under its new name (and its old one): true, as for a
+// rename, since `to` names the file.
 bool link_then_unlink(const char* from, const char* to)
 {
     if (::link(from, to) != 0)
@@ -63,7 +66,11 @@ bool link_then_unlink(const char* from, const char* to)
     if (unlink_call(from) == 0)
         return true;
     const int error = errno;
-    ::unlink(to);
+    if (unlink_call(to) != 0) {
+        qWarning("%s was named %s, but neither name could be dropped again: %s", from, to,
+                 std::strerror(error));
+        return true;
+    }
     errno = error;
     return false;
 }
@@ -96,12 +103,27 @@ bool sync_file_at(const QByteArray& path)
 
 // The permission bits a file written over `path` keeps: those of the regular file there, or
 // the owner's alone for a new file (a link there is replaced, so its target's do not count).
-mode_t mode_to_keep(const QString& path)
+// Nothing when what stands there is not this account's to replace: a regular file that another
+// account owns, or that its owner may not write. The owner's write bit is asked rather than
+// access(2), which lets root write any file: a file made read-only stays so for root too.
+// Whatever else stands there (nothing, a link, a folder) is left to the rename.
+std::optional<mode_t> mode_to_keep(const QString& path)
 {
     struct stat file {};
-    if (::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode))
-        return file.st_mode & 0777;
-    return 0600;
+    if (::lstat(QFile::encodeName(path).constData(), &file) != 0 || !S_ISREG(file.st_mode))
+        return mode_t(0600);
+    if (file.st_uid != ::geteuid() || (file.st_mode & S_IWUSR) == 0) {
+        qWarning("%s is not this account's to write: left as it is", qPrintable(path));
+        errno = EACCES;
+        return std::nullopt;
+    }
+    return mode_t(file.st_mode & 0777);
+}
+
+// The permission bits of a program made of a file with `mode`: a run bit beside each read bit.
+mode_t with_run_bits(mode_t mode)
+{
+    return mode | ((mode & 0444) >> 2);
 }
 
 // The process's umask without changing it (umask(2) can only be read by setting it).
@@ -133,8 +155,12 @@ bool create_owner_only_file(const QString& path)
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-WriteOutcome replace_file(const QString& path, const QByteArray& bytes)
+WriteOutcome replace_file(const QString& path, const QByteArray& bytes, FileKind kind)
 {
+    const std::optional<mode_t> kept = mode_to_keep(path);
+    if (!kept)
+        return WriteOutcome::failed;
+    const mode_t mode = kind == FileKind::program ? with_run_bits(*kept) : *kept;
     const QFileInfo target(path);
     // What a run killed while rewriting a file here left goes with this write.
     remove_stale_work_files(target.absolutePath());
@@ -142,8 +168,7 @@ WriteOutcome replace_file(const QString& path, const QByteArray& bytes)
     QFile out;
     if (!scratch.is_open() ||
         !out.open(scratch.handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
-        out.write(bytes) != bytes.size() || !out.flush() ||
-        ::fchmod(scratch.handle(), mode_to_keep(path)) != 0)
+        out.write(bytes) != bytes.size() || !out.flush() || ::fchmod(scratch.handle(), mode) != 0)
         return WriteOutcome::failed;
     // rename() replaces the name itself: a link there is dropped, its target left untouched.
     return scratch.put_in_place(target.absoluteFilePath(), RenameTarget::replace);
@@ -214,6 +239,23 @@ FileSyncCall set_file_sync_call(FileSyncCall call)
 FreeBytesCall set_free_bytes_call(FreeBytesCall call)
 {
     return std::exchange(free_bytes_call, call ? call : system_free_bytes);
+}
+
+bool give_run_bits(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat file {};
+    bool done = false;
+    if (::fstat(fd, &file) == 0) {
+        if (S_ISREG(file.st_mode))
+            done = ::fchmod(fd, with_run_bits(file.st_mode & 0777)) == 0;
+        else
+            errno = EINVAL;
+    }
+    close_keeping_errno(fd);
+    return done;
 }
 
 bool give_new_file_mode(const QString& path)

@@ -22,23 +22,40 @@ inline bool took_effect(WriteOutcome outcome)
     return outcome != WriteOutcome::failed;
 }
 
+// What a file is for: data, or a program that the shop's account starts.
+enum class FileKind { data, program };
+
 // Replaces `path` by a new file holding `bytes`: written as a working file in the same folder
 // (platform/work_file.h), synced and renamed over it, and the folder synced, so a reader never
 // sees half a file and a symbolic link at `path` is replaced, not followed. The new file keeps
-// the permissions of the regular file it replaces; a new one is readable by its owner alone.
-// What killed runs of ours left in that folder is removed first.
-WriteOutcome replace_file(const QString& path, const QByteArray& bytes);
+// the permissions of the regular file it replaces; a new one is readable by its owner alone. A
+// program gets its run bits as well (give_run_bits()), before it is synced and named, so that
+// the name never stands for it without them.
+// A regular file that this account could not write in place is refused (failed, EACCES, the
+// file as it was): one whose owner is another account, or whose owner may not write it (root
+// too, whom the system would let write it). What killed runs of ours left in that folder is
+// removed first.
+WriteOutcome replace_file(const QString& path, const QByteArray& bytes,
+                          FileKind kind = FileKind::data);
+
+// Gives the regular file at `path` (never through a link) the run bits of a program: a run bit
+// beside each read bit. For a finished file before it gets its name (rename_file()); false when
+// it could not (errno says why).
+bool give_run_bits(const QString& path);
 
 // Whether a rename may put its file over one that is already there.
 enum class RenameTarget { replace, must_be_new };
 
 // Gives the finished file `from` its final name `to` in one step of the file system, never by
-// copying: either `to` is the complete file afterwards or nothing changed. The file is synced
-// first (a sync that fails leaves it unrenamed), so that a power cut never leaves a short or
-// empty file under `to`. With must_be_new an existing `to` is left alone and the rename fails.
-// The folders of `from` and `to` are synced afterwards, so a rename reported done survives a
-// power cut. A folder that the file system does not let us sync (EINVAL, EACCES when opening
-// it) counts as synced, as SQLite counts it; a disk error makes the outcome unconfirmed, logged.
+// copying: either `to` is the complete file afterwards or nothing changed (where a file system
+// without RENAME_NOREPLACE makes a must_be_new rename a hard link and an unlink, and neither the
+// old name nor the new one can be dropped, `to` is the complete file and `from` still names it).
+// The file is synced first (a sync that fails leaves it unrenamed), so that a power cut never
+// leaves a short or empty file under `to`. With must_be_new an existing `to` is left alone and
+// the rename fails. The folders of `from` and `to` are synced afterwards, so a rename reported
+// done survives a power cut. A folder that the file system does not let us sync (EINVAL, EACCES
+// when opening it) counts as synced, as SQLite counts it; a disk error makes the outcome
+// unconfirmed, logged.
 // failed: not renamed (errno says why).
 WriteOutcome rename_file(const QString& from, const QString& to, RenameTarget target);
 
@@ -55,8 +72,8 @@ WriteOutcome sync_folders_after_naming(const QString& to, const QString& from);
 // rename(2) semantics with renameat2(2) flags:
 using RenameCall = int (*)(const char* from, const char* to, unsigned int flags);
 RenameCall set_rename_call(RenameCall call);
-// unlink(2) of the old name, where a file system without RENAME_NOREPLACE makes the rename a
-// hard link and an unlink:
+// unlink(2) where a file system without RENAME_NOREPLACE makes the rename a hard link and an
+// unlink: of the old name, and of the new one when the old cannot be dropped:
 using UnlinkCall = int (*)(const char* path);
 UnlinkCall set_unlink_call(UnlinkCall call);
 // open(2) and fsync(2) of a folder:

@@ -49,7 +49,8 @@ bool write_registry_text(const QString& name, const QString& value)
     const QString file = registry_file();
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
-    return write_profile(file, section, name, value);
+    // A write the disk did not confirm still took effect: it is written.
+    return took_effect(write_profile(file, section, name, value));
 }
 
 }  // namespace platform

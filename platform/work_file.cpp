@@ -235,8 +235,11 @@ WriteOutcome WorkFile::put_in_place(const QString& target, RenameTarget mode)
         return WriteOutcome::failed;
     // rename_file() syncs the file before it renames it.
     const WriteOutcome outcome = rename_file(path_, target, mode);
-    if (took_effect(outcome))
-        path_.clear();  // the name is the target's now
+    // The name is the target's now, unless a rename made of a link and an unlink could drop
+    // neither name: then the working name still stands beside the target, and goes with this
+    // object.
+    if (took_effect(outcome) && !names_file(path_, fd_))
+        path_.clear();
     return outcome;
 }
 

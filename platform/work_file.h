@@ -20,7 +20,8 @@ class WorkFile {
 public:
     // A new, empty, owner-only working file in `folder`; see is_open().
     explicit WorkFile(const QString& folder);
-    // A file that was not put in place is removed, with a journal left beside it.
+    // A file that was not put in place is removed, with a journal left beside it; so is a
+    // working name that stayed beside a file put in place (rename_file()).
     ~WorkFile();
     WorkFile(const WorkFile&) = delete;
     WorkFile& operator=(const WorkFile&) = delete;

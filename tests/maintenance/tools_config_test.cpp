@@ -5,18 +5,26 @@
 #include "maintenance/tool_config_window.h"
 #include "platform/visual_style.h"
 #include "support/main_window_fixture.h"
+#include "support/sync_log.h"
 #include "ui_main_window.h"
 #include "ui_tool_config_window.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace fixtally {
 namespace {
@@ -356,21 +364,121 @@ TEST_F(SkinTest, ToolbarCaptionsAreLightAndTheTrayCaptionIsWhole)
     EXPECT_LT(last, tray->width() - 1);
 }
 
-TEST_F(ToolConfigTest, AFailedSettingsWriteIsReported)
+// What stands at "config.ini" when 保存 is pressed, and what the shop is told.
+struct ConfigFileCase {
+    const char* name;
+    // Changes what prepare() made at `config`; false when this account cannot.
+    bool (*arrange)(const QString& config);
+    bool disk_fails_folder_sync;
+    bool saved;   // the settings reach "config.ini"; otherwise it stays as it was
+    bool warned;  // the disk did not confirm them
+};
+
+void PrintTo(const ConfigFileCase& c, std::ostream* out)
 {
+    *out << c.name;
+}
+
+bool leave_config(const QString&)
+{
+    return true;
+}
+
+bool folder_in_place_of_config(const QString& config)
+{
+    return QFile::remove(config) && QDir().mkpath(config);
+}
+
+bool read_only_config(const QString& config)
+{
+    return ::chmod(QFile::encodeName(config).constData(), 0444) == 0;
+}
+
+// An account that is not this one.
+uid_t another_account()
+{
+    return ::geteuid() == 65534 ? 65533 : 65534;
+}
+
+// Only root can give a file away.
+bool another_accounts_config(const QString& config)
+{
+    return ::chmod(QFile::encodeName(config).constData(), 0666) == 0 &&
+           ::chown(QFile::encodeName(config).constData(), another_account(), gid_t(-1)) == 0;
+}
+
+bool config_linked_to_nowhere(const QString& config)
+{
+    return QFile::remove(config) &&
+           QFile::link(QFileInfo(config).absolutePath() + QStringLiteral("/gone/config.ini"),
+                       config);
+}
+
+// What stands at a name: its kind and permissions, its owner and its bytes.
+struct Standing {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    QByteArray bytes;
+    bool operator==(const Standing&) const = default;
+};
+
+Standing standing_at(const QString& path)
+{
+    struct stat file {};
+    if (::lstat(QFile::encodeName(path).constData(), &file) != 0)
+        return {};
+    QFile in(path);
+    return {file.st_mode, file.st_uid, in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray()};
+}
+
+class ConfigFileTest : public ToolConfigTest,
+                       public ::testing::WithParamInterface<ConfigFileCase> {};
+
+TEST_P(ConfigFileTest, SaveTellsWhatReachedTheFile)
+{
+    const ConfigFileCase& c = GetParam();
     prepare();
-    // A folder in the place of "config.ini" makes every write fail.
-    QFile::remove(config_file_path());
-    ASSERT_TRUE(QDir().mkpath(config_file_path()));
-    const bool still_open = run_window([](ToolConfigWindow& window) {
+    if (!c.arrange(config_file_path()))
+        GTEST_SKIP() << "this account cannot make it: " << std::strerror(errno);
+    const Standing before = standing_at(config_file_path());
+
+    const bool still_open = run_window([&](ToolConfigWindow& window) {
         QTest::mouseClick(window.ui->配置2013单选框, Qt::LeftButton);
+        std::optional<test::DiskErrorOnFolderSync> disk;
+        if (c.disk_fails_folder_sync)
+            disk.emplace();
         QTest::mouseClick(window.ui->工具配置保存按钮, Qt::LeftButton);
     });
-    EXPECT_TRUE(still_open);
+
     ASSERT_EQ(script.shown_messages.size(), 1u);
-    EXPECT_EQ(script.shown_messages[0].text, QStringLiteral("配置保存失败：无法写入 config.ini。"));
-    EXPECT_EQ(script.shown_messages[0].flags, 0x10);
+    const auto& told = script.shown_messages[0];
+    if (c.saved) {
+        EXPECT_EQ(told.text, c.warned ? saved_message + test::power_cut_warning() : saved_message);
+        EXPECT_EQ(told.flags, 0x40);
+        EXPECT_FALSE(still_open);
+        EXPECT_TRUE(QFileInfo(config_file_path()).isFile());
+        EXPECT_FALSE(QFileInfo(config_file_path()).isSymLink());
+        EXPECT_EQ(setting("year"), QStringLiteral("2013"));
+    } else {
+        EXPECT_EQ(told.text, QStringLiteral("配置保存失败：无法写入 config.ini。"));
+        EXPECT_EQ(told.flags, 0x10);
+        EXPECT_TRUE(still_open);
+        EXPECT_EQ(standing_at(config_file_path()), before);
+    }
+    // Nothing is made where a link led.
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("gone")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ConfigFileTest,
+    ::testing::Values(
+        ConfigFileCase{"Writable", leave_config, false, true, false},
+        ConfigFileCase{"DiskFailsTheFolderSync", leave_config, true, true, true},
+        ConfigFileCase{"DanglingLink", config_linked_to_nowhere, false, true, false},
+        ConfigFileCase{"FolderInItsPlace", folder_in_place_of_config, false, false, false},
+        ConfigFileCase{"ReadOnly", read_only_config, false, false, false},
+        ConfigFileCase{"AnotherAccounts", another_accounts_config, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolConfigTest, CancelClosesWithoutWriting)
 {

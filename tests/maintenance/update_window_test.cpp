@@ -204,8 +204,8 @@ TEST_F(UpdateWindowTest, VerifiedPackageIsStartedAndWindowCloses)
 }
 
 // The package stands under its name with its run bit, but the disk did not confirm the rename:
-// the update goes on and starts it.
-TEST_F(UpdateWindowTest, AnUnconfirmedRenameStillStartsThePackage)
+// the shop is told so, as by every file step, and the update goes on and starts it.
+TEST_F(UpdateWindowTest, AnUnconfirmedRenameIsToldAndStillStartsThePackage)
 {
     {
         QFile earlier(target());
@@ -216,7 +216,8 @@ TEST_F(UpdateWindowTest, AnUnconfirmedRenameStillStartsThePackage)
         fixtally::test::DiskErrorOnFolderSync disk;
         run_update();
     }
-    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral("升级文件已下载。") + fixtally::test::power_cut_warning()});
     EXPECT_EQ(file_bytes(target()), QByteArray::fromStdString(package));
     EXPECT_TRUE(QFile(target()).permissions() & QFileDevice::ExeOwner);
     EXPECT_EQ(folder.script.opened_urls, QStringList({target()}));

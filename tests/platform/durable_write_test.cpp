@@ -10,8 +10,11 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -41,8 +44,8 @@ bool replace_whole_file(const QString& path)
 
 bool write_ini_key(const QString& path)
 {
-    return write_profile(path, QStringLiteral("config"), QStringLiteral("FileName"),
-                         QStringLiteral("2013年帐册.sjk"));
+    return took_effect(write_profile(path, QStringLiteral("config"), QStringLiteral("FileName"),
+                                     QStringLiteral("2013年帐册.sjk")));
 }
 
 // The registry file lies in the folder named by XDG_CONFIG_HOME, which the test points at its
@@ -252,5 +255,180 @@ TEST_F(RewriteTest, ARewrittenFileKeepsItsPermissionsAndANewOneIsOwnerOnly)
     EXPECT_EQ(mode_of(registry), mode_t(0600));
     EXPECT_EQ(read_registry_text(QStringLiteral("Fixtally")), QStringLiteral("4242"));
 }
+
+// ---- What stands at the name of a settings file ----
+
+// One of the two settings files: config.ini in the program folder, registry.ini in the
+// configuration folder.
+struct SettingsFile {
+    const char* case_name;
+    const char* path;  // in the test's folder, which is also XDG_CONFIG_HOME
+    bool (*write)(const QString& path);
+    QString (*read)(const QString& path);
+};
+
+QString read_ini_key(const QString& path)
+{
+    return read_profile(path, QStringLiteral("config"), QStringLiteral("FileName"));
+}
+
+QString read_registry_value(const QString&)
+{
+    return read_registry_text(QStringLiteral("Fixtally"));
+}
+
+void PrintTo(const SettingsFile& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+const SettingsFile settings_files[] = {
+    {"ConfigIni", "config.ini", write_ini_key, read_ini_key},
+    {"RegistryIni", "fixtally/registry.ini", write_registry_value, read_registry_value},
+};
+
+// What stands at the settings file's name before the write, made in `folder` at `path`.
+struct StandingFile {
+    const char* case_name;
+    // False when this machine cannot make it (the test is then skipped).
+    bool (*make)(const QString& path, const QString& folder);
+    bool written;  // true: the write replaces it; false: the write fails and it stays
+};
+
+void PrintTo(const StandingFile& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+bool make_file(const QString& path, mode_t mode)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write("[other]\r\nkept=1\r\n") > 0 &&
+           (out.close(), ::chmod(QFile::encodeName(path).constData(), mode) == 0);
+}
+
+bool own_file(const QString& path, const QString&)
+{
+    return make_file(path, 0640);
+}
+
+bool read_only_file(const QString& path, const QString&)
+{
+    return make_file(path, 0444);
+}
+
+bool owner_read_only_file(const QString& path, const QString&)
+{
+    return make_file(path, 0466);
+}
+
+// An account that is not this one.
+uid_t another_account()
+{
+    return ::geteuid() == 65534 ? 65533 : 65534;
+}
+
+// Another account's file, writable by all: only root can give a file away.
+bool another_accounts_file(const QString& path, const QString&)
+{
+    return make_file(path, 0666) &&
+           ::chown(QFile::encodeName(path).constData(), another_account(), gid_t(-1)) == 0;
+}
+
+bool link_to_nowhere(const QString& path, const QString& folder)
+{
+    return QFile::link(QDir(folder).filePath(QStringLiteral("gone/settings.ini")), path);
+}
+
+bool link_to_a_read_only_file(const QString& path, const QString& folder)
+{
+    const QString target = QDir(folder).filePath(QStringLiteral("elsewhere.ini"));
+    return make_file(target, 0444) && QFile::link(target, path);
+}
+
+const StandingFile standing_files[] = {
+    {"OwnFile", own_file, true},
+    {"ReadOnly", read_only_file, false},
+    {"OwnerMayNotWrite", owner_read_only_file, false},
+    {"AnotherAccounts", another_accounts_file, false},
+    {"DanglingLink", link_to_nowhere, true},
+    {"LinkToAReadOnlyFile", link_to_a_read_only_file, true},
+};
+
+struct FileState {
+    bool is_link = false;
+    QByteArray bytes;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+void PrintTo(const FileState& value, std::ostream* out)
+{
+    *out << (value.is_link ? "link, " : "") << "mode " << std::oct << value.mode << std::dec
+         << ", owner " << value.owner << ", \"" << value.bytes.toStdString() << '"';
+}
+
+FileState state_of(const QString& path)
+{
+    struct stat file {};
+    if (::lstat(QFile::encodeName(path).constData(), &file) != 0)
+        return {};
+    QFile in(path);
+    return {S_ISLNK(file.st_mode), in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray(),
+            mode_t(file.st_mode & 07777), file.st_uid};
+}
+
+class SettingsFileTest
+    : public ::testing::TestWithParam<std::tuple<SettingsFile, StandingFile>> {
+protected:
+    QTemporaryDir dir;
+    QByteArray saved_xdg = qgetenv("XDG_CONFIG_HOME");
+    const SettingsFile& file = std::get<0>(GetParam());
+    const StandingFile& standing = std::get<1>(GetParam());
+    QString path = dir.filePath(QString::fromUtf8(file.path));
+
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (!standing.make(path, dir.path()))
+            GTEST_SKIP() << "this account cannot make it: " << std::strerror(errno);
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", saved_xdg); }
+};
+
+// A settings file is rewritten only where the shop could write it in place: a file it may not
+// write, or another account's, is never taken over. A symbolic link at the name is replaced by
+// the written file, whether it leads anywhere or not; what it leads to is never touched.
+TEST_P(SettingsFileTest, IsReplacedOnlyWhereTheShopCouldWriteIt)
+{
+    const QString beyond_link = QFileInfo(path).symLinkTarget();
+    const FileState before = state_of(path);
+    const FileState beyond_before = state_of(beyond_link);
+
+    EXPECT_EQ(file.read(path), QString());
+    EXPECT_EQ(file.write(path), standing.written);
+
+    if (standing.written) {
+        const FileState after = state_of(path);
+        EXPECT_FALSE(after.is_link);
+        EXPECT_EQ(after.owner, ::geteuid());
+        EXPECT_FALSE(file.read(path).isEmpty());
+    } else {
+        EXPECT_EQ(state_of(path), before);
+    }
+    // Nothing made or changed where a link led.
+    EXPECT_EQ(state_of(beyond_link), beyond_before);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Standing, SettingsFileTest,
+                         ::testing::Combine(::testing::ValuesIn(settings_files),
+                                            ::testing::ValuesIn(standing_files)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).case_name) + "_" +
+                                    std::get<1>(info.param).case_name;
+                         });
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/ini_profile.h"
+#include "platform/private_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,8 +39,9 @@ protected:
 
     bool write(const char* section, const char* key, const char* value)
     {
-        return write_profile(file, QString::fromUtf8(section), QString::fromUtf8(key),
-                             QString::fromUtf8(value));
+        return platform::took_effect(write_profile(file, QString::fromUtf8(section),
+                                                   QString::fromUtf8(key),
+                                                   QString::fromUtf8(value)));
     }
 };
 
@@ -134,8 +136,9 @@ TEST_F(IniProfile, NamesAreMatchedAsTextNotAsGbkBytes)
 TEST_F(IniProfile, WriteIntoAMissingFolderFails)
 {
     const QString nowhere = dir.filePath(QStringLiteral("missing/config.ini"));
-    EXPECT_FALSE(write_profile(nowhere, QStringLiteral("config"), QStringLiteral("year"),
-                               QStringLiteral("2012")));
+    EXPECT_EQ(write_profile(nowhere, QStringLiteral("config"), QStringLiteral("year"),
+                            QStringLiteral("2012")),
+              platform::WriteOutcome::failed);
 }
 
 TEST(GbkConversion, RoundTripsAndReplacesWhatItCannotConvert)

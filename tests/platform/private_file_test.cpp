@@ -162,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 // A file system without RENAME_NOREPLACE: the rename becomes a hard link and an unlink of the
-// old name. When that unlink fails the rename is reported failed and the new name taken back.
+// old name. When that unlink fails the new name is taken back and the rename reported failed;
+// when the new name cannot be taken back either, the complete file stands under it, and the
+// outcome says so as for any rename.
 int rename_without_noreplace(const char* from, const char* to, unsigned int flags)
 {
     if (flags != 0) {
@@ -172,30 +174,82 @@ int rename_without_noreplace(const char* from, const char* to, unsigned int flag
     return ::rename(from, to);
 }
 
-int refused_unlink(const char*)
+int refused_unlink_of_done(const char* path)
+{
+    if (QFileInfo(QFile::decodeName(path)).fileName() == QStringLiteral("done")) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::unlink(path);
+}
+
+int refused_unlink_of_any(const char*)
 {
     errno = EPERM;
     return -1;
 }
 
-TEST_F(PrivateFileTest, TheLinkFallbackReportsAnOldNameItCouldNotDrop)
+struct LinkFallbackCase {
+    const char* case_name;
+    UnlinkCall unlink;
+    int folder_error;
+    WriteOutcome outcome;
+    QStringList files;  // in the folder afterwards
+};
+
+void PrintTo(const LinkFallbackCase& value, std::ostream* out)
 {
+    *out << value.case_name;
+}
+
+class LinkFallbackTest : public PrivateFileTest,
+                         public ::testing::WithParamInterface<LinkFallbackCase> {};
+
+TEST_P(LinkFallbackTest, TheOutcomeTellsWhatStandsUnderTheNewName)
+{
+    const LinkFallbackCase& c = GetParam();
     write(path("done"), "complete");
     const RenameCall previous_rename = set_rename_call(rename_without_noreplace);
-
-    const UnlinkCall previous_unlink = set_unlink_call(refused_unlink);
-    EXPECT_EQ(rename_file(path("done"), path("final"), RenameTarget::must_be_new), WriteOutcome::failed);
-    EXPECT_EQ(errno, EPERM);
-    EXPECT_EQ(files(), QStringList{"done"});
+    const UnlinkCall previous_unlink = set_unlink_call(c.unlink);
+    WriteOutcome outcome;
+    int error = 0;
+    {
+        const SyncLog disk(QString(), c.folder_error);
+        outcome = rename_file(path("done"), path("final"), RenameTarget::must_be_new);
+        error = errno;
+    }
     set_unlink_call(previous_unlink);
-
-    // With the unlink working, the fallback is a rename.
-    EXPECT_EQ(rename_file(path("done"), path("final"), RenameTarget::must_be_new), WriteOutcome::done);
-    EXPECT_EQ(files(), QStringList{"final"});
-    write(path("other"), "other");
-    EXPECT_EQ(rename_file(path("other"), path("final"), RenameTarget::must_be_new), WriteOutcome::failed);
-    EXPECT_EQ(read(path("final")), "complete");
     set_rename_call(previous_rename);
+
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(files(), c.files);
+    if (took_effect(outcome))
+        EXPECT_EQ(read(path("final")), "complete");
+    else
+        EXPECT_EQ(error, EPERM);  // why the old name stayed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unlinks, LinkFallbackTest,
+    ::testing::Values(
+        LinkFallbackCase{"Works", nullptr, 0, WriteOutcome::done, {"final"}},
+        LinkFallbackCase{"OldNameStays", refused_unlink_of_done, 0, WriteOutcome::failed, {"done"}},
+        LinkFallbackCase{"NeitherNameGoes", refused_unlink_of_any, 0, WriteOutcome::done,
+                         {"done", "final"}},
+        LinkFallbackCase{"NeitherNameGoesOnAFailingDisk", refused_unlink_of_any, EIO,
+                         WriteOutcome::unconfirmed, {"done", "final"}}),
+    [](const auto& info) { return std::string(info.param.case_name); });
+
+// The fallback, like the rename it stands for, never puts a file over an existing one.
+TEST_F(PrivateFileTest, TheLinkFallbackLeavesAnExistingNameAlone)
+{
+    write(path("final"), "complete");
+    write(path("other"), "other");
+    const RenameCall previous_rename = set_rename_call(rename_without_noreplace);
+    EXPECT_EQ(rename_file(path("other"), path("final"), RenameTarget::must_be_new), WriteOutcome::failed);
+    set_rename_call(previous_rename);
+    EXPECT_EQ(read(path("final")), "complete");
+    EXPECT_EQ(files(), (QStringList{"final", "other"}));
 }
 
 struct ModeCase {

@@ -252,6 +252,44 @@ TEST_F(WorkFileTest, AKillRightAfterTheLinkLeavesOnlyTheCompleteFile)
     }
 }
 
+// ---- A file system without RENAME_NOREPLACE whose unlinks fail ----
+
+int rename_lacking_noreplace(const char* from, const char* to, unsigned int flags)
+{
+    if (flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+int unlink_refused(const char*)
+{
+    errno = EPERM;
+    return -1;
+}
+
+// There the rename of a named working file to a new name is a link and an unlink of the working
+// name; when neither name can be dropped at that moment the file stands complete under its
+// name, and its working name goes with the object.
+TEST_F(WorkFileTest, AWorkingNameThatStayedBesideTheFileGoesWithTheObject)
+{
+    const NamedWorkFiles named;
+    const RenameCall previous_rename = set_rename_call(rename_lacking_noreplace);
+    const UnlinkCall previous_unlink = set_unlink_call(unlink_refused);
+    {
+        WorkFile file(dir.path());
+        ASSERT_TRUE(file.is_open());
+        ASSERT_EQ(::write(file.handle(), "complete", 8), 8);
+        EXPECT_EQ(file.put_in_place(path(QStringLiteral("backup.sjk")), RenameTarget::must_be_new),
+                  WriteOutcome::done);
+    }
+    set_unlink_call(previous_unlink);
+    set_rename_call(previous_rename);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("backup.sjk")});
+    EXPECT_EQ(read(path(QStringLiteral("backup.sjk"))), "complete");
+}
+
 // ---- Failures while a working file is made ----
 
 int failing_lock(int, int)
