@@ -123,6 +123,10 @@ struct MainWindow::Private {
     QSize normal_size;
     // The page that the module switch (or the Excel import) showed last.
     int shown_page = 0;
+    // From asking to minimise the maximised window until the window system reports it minimised
+    // or maximised: asked to leave maximised, iconify and maximise again, it may report the
+    // window normal in between, at a size that is not the fixed frame's to put back.
+    bool minimise_under_way = false;
 };
 
 MainWindow::MainWindow(QWidget* parent)
@@ -478,12 +482,14 @@ void MainWindow::set_border_style(int style)
 // back. A minimised or maximised window keeps what the window system gave it.
 void MainWindow::keep_normal_size()
 {
-    if (d->border_style == 2 && !isMinimized() && !isMaximized() && size() != d->normal_size)
+    if (d->border_style == 2 && !d->minimise_under_way && !isMinimized() && !isMaximized() &&
+        size() != d->normal_size)
         resize(d->normal_size);
 }
 
 void MainWindow::show_maximised()
 {
+    d->minimise_under_way = false;
     set_border_style(1);
     // The state first: a hidden window takes it when it is mapped. Shown while still marked
     // minimised it would be mapped iconic, and a window manager may keep it so.
@@ -502,13 +508,17 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        d->minimise_under_way = false;
     // A window minimised from maximised keeps both marks; it counts as minimised.
     set_border_style(isMaximized() && !isMinimized() ? 1 : 2);
 }
 
 void MainWindow::tray_button_clicked()
 {
-    setWindowState(Qt::WindowMinimized);
+    // The maximised mark stays, so that the window comes back maximised from its icon.
+    setWindowState(windowState() | Qt::WindowMinimized);
+    d->minimise_under_way = isMaximized();
     set_border_style(2);
     // Without a tray a hidden window could never be brought back: it stays minimised instead.
     // Asked now, not at start: a tray may come or go while the program runs.

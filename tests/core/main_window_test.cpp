@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <csignal>
 
 namespace fixtally {
@@ -464,6 +465,46 @@ TEST_F(MainWindowTest, WithoutATrayTheTrayButtonMinimises)
     EXPECT_TRUE(window->isMinimized());
     EXPECT_EQ(window->border_style(), 2);
     EXPECT_FALSE(window->tray_icon()->isVisible());
+}
+
+// A window manager asked to minimise the maximised window: Qt asks it to leave maximised,
+// iconify and maximise again, and the window hears of each state as the window manager gets to
+// it, normal in between. Each report reaches the window as the window system delivers it: the
+// window's state changes and it is told so.
+void report_state(MainWindow& window, Qt::WindowStates state)
+{
+    window.overrideWindowState(state);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, WithoutATrayTheTrayButtonMinimisesAndTheIconGivesTheMaximisedWindowBack)
+{
+    script.system_tray = false;
+    MainWindow* window = open();
+    ASSERT_TRUE(window);
+    const QSize maximised = window->size();
+    window->ui->托盘按钮->click();
+    QCoreApplication::processEvents();
+    const Qt::WindowStates asked = window->windowHandle()->windowStates();
+
+    // While the iconify is under way the window is reported normal: its size is left alone.
+    report_state(*window, Qt::WindowNoState);
+    EXPECT_EQ(window->size(), maximised);
+    report_state(*window, asked);
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(window->border_style(), 2);
+    EXPECT_EQ(window->size(), maximised);
+
+    // Brought back from its icon by the window manager: maximised with the resizable frame.
+    report_state(*window, asked & ~Qt::WindowMinimized);
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(window->border_style(), 1);
+    EXPECT_EQ(window->size(), maximised);
+
+    // Restored to normal size afterwards, the fixed frame keeps its size again.
+    report_state(*window, Qt::WindowNoState);
+    EXPECT_EQ(window->border_style(), 2);
+    EXPECT_EQ(size_after_drag(*window, QSize(900, 700)), QSize(751, 550));
 }
 
 class MainWindowRestoreTest : public test::MainWindowFixture,
