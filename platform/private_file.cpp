@@ -241,7 +241,11 @@ FreeBytesCall set_free_bytes_call(FreeBytesCall call)
     return std::exchange(free_bytes_call, call ? call : system_free_bytes);
 }
 
-bool give_run_bits(const QString& path)
+namespace {
+
+// Gives the regular file at `path` (never through a link) the mode that `mode_for` makes of its
+// present permission bits; false with errno when it could not.
+bool set_regular_file_mode(const QString& path, mode_t (*mode_for)(mode_t))
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -250,7 +254,7 @@ bool give_run_bits(const QString& path)
     bool done = false;
     if (::fstat(fd, &file) == 0) {
         if (S_ISREG(file.st_mode))
-            done = ::fchmod(fd, with_run_bits(file.st_mode & 0777)) == 0;
+            done = ::fchmod(fd, mode_for(file.st_mode & 0777)) == 0;
         else
             errno = EINVAL;
     }
@@ -258,16 +262,16 @@ bool give_run_bits(const QString& path)
     return done;
 }
 
+}  // namespace
+
+bool give_run_bits(const QString& path)
+{
+    return set_regular_file_mode(path, with_run_bits);
+}
+
 bool give_new_file_mode(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat file {};
-    const bool done = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) &&
-                      ::fchmod(fd, 0666 & ~current_umask()) == 0;
-    ::close(fd);
-    return done;
+    return set_regular_file_mode(path, [](mode_t) { return mode_t(0666 & ~current_umask()); });
 }
 
 }  // namespace platform
