@@ -105,6 +105,8 @@ void LoginWindow::run_creation()
 void LoginWindow::store_ready()
 {
     take_store();
+    if (std::exchange(box_click_waiting_, false))
+        apply_remember_box(ui->记住密码选择框->isChecked());
     if (!pending_)
         return;
     const std::optional<Press> as_pressed = std::move(pending_->as_pressed);
@@ -246,6 +248,17 @@ void LoginWindow::remember_box_clicked(bool ticked)
 {
     remember_touched_ = true;
     drop_pending_press();
+    // The store is still being opened ahead: the click takes effect once it is read, with the
+    // boxes as they stand then, instead of freezing the window until it is.
+    if (!store_taken_ && user_store_opening_ahead()) {
+        box_click_waiting_ = true;
+        return;
+    }
+    apply_remember_box(ticked);
+}
+
+void LoginWindow::apply_remember_box(bool ticked)
+{
     take_store();
     if (!ticked) {
         clear_remember_marks();
@@ -271,6 +284,10 @@ void LoginWindow::closeEvent(QCloseEvent* event)
 {
     // The window goes only later (deleted on close): a store read meanwhile signs nobody in.
     drop_pending_press();
+    // A click on the box that still waits for the store is the user's choice and must not go
+    // with the window: it waits for the store here, where the window is going anyway.
+    if (std::exchange(box_click_waiting_, false))
+        apply_remember_box(ui->记住密码选择框->isChecked());
     QWidget::closeEvent(event);
 }
 

@@ -48,6 +48,8 @@ private:
     void store_ready();
     Press read_boxes() const;
     void sign_in(const Press& press);
+    // What a click on the remember box does to the marks, once the store is read.
+    void apply_remember_box(bool ticked);
     // Typing, clicking the box or closing the window withdraws a press that waits.
     void drop_pending_press();
     // Fills only the boxes the user has not touched: the store may become ready after the
@@ -71,6 +73,8 @@ private:
     QString remembered_name_;
     bool placeholder_verified_ = false;
     std::unique_ptr<PendingPress> pending_;
+    // A click on the remember box made before the store was read, applied once it is.
+    bool box_click_waiting_ = false;
 };
 
 // The name of the machine-wide value that keeps the remembered user's token (the store holds

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <future>
 #include <thread>
+#include <vector>
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
@@ -454,8 +455,8 @@ protected:
     void TearDown() override
     {
         let_store_open();  // a test that stopped early must not leave the worker waiting
-        if (later_.joinable())
-            later_.join();
+        for (std::thread& helper : later_)
+            helper.join();
         LoginWindowTest::TearDown();
         platform::set_keyed_open_hook({});
         while (QGuiApplication::overrideCursor())
@@ -488,10 +489,10 @@ protected:
             release_.set_value();
     }
 
-    // The same from another thread a moment later, for a test whose next step waits for it.
+    // The same from another thread a moment later, for a step that waits for it.
     void let_store_open_soon()
     {
-        later_ = std::thread([this] {
+        later_.emplace_back([this] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             let_store_open();
         });
@@ -501,7 +502,7 @@ protected:
     // thread after a while, so that the test fails instead of hanging.
     void let_store_open_if_stuck()
     {
-        later_ = std::thread([this, gate = gate_] {
+        later_.emplace_back([this, gate = gate_] {
             if (gate.wait_for(std::chrono::seconds(5)) == std::future_status::timeout)
                 let_store_open();
         });
@@ -531,6 +532,18 @@ protected:
         ASSERT_FALSE(login.isNull());
     }
 
+    // Clicks the remember box while the store is held at its gate: each click comes back at
+    // once, the store unread.
+    void click_box_while_store_opens(QPointer<LoginWindow>& login, int clicks)
+    {
+        if (clicks == 0)
+            return;
+        let_store_open_if_stuck();
+        for (int i = 0; i < clicks; ++i)
+            QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);
+        EXPECT_FALSE(store_taken()) << "the click waited for the store, the window frozen";
+    }
+
     // Presses Enter on 登陆 and checks who signed in (empty: refused) and who is remembered.
     void press_enter_and_expect(QPointer<LoginWindow>& login, const QString& signed_in,
                                 const QStringList& remembered)
@@ -553,7 +566,7 @@ protected:
     static bool store_taken() { return !user_store_opening_ahead(); }
 
 private:
-    std::thread later_;
+    std::vector<std::thread> later_;
     std::promise<void> release_;
     std::shared_future<void> gate_ = release_.get_future().share();
     std::atomic<bool> gate_opened_ = false;
@@ -663,13 +676,7 @@ TEST_P(ActedBeforeStoreTest, TheStoreFillsOnlyUntouchedBoxes)
     const ActedCase& c = GetParam();
     QPointer<LoginWindow> login = start_while_store_opens(c.clerk_remembered);
     ASSERT_FALSE(login.isNull());
-    if (c.box_clicks > 0) {
-        // The box takes the store when clicked and waits for its opening, which goes on a
-        // moment later.
-        let_store_open_soon();
-        for (int i = 0; i < c.box_clicks; ++i)
-            QTest::mouseClick(login->ui->记住密码选择框, Qt::LeftButton);
-    }
+    click_box_while_store_opens(login, c.box_clicks);
     // Typed over whatever stands in the boxes.
     login->ui->用户名编辑框->selectAll();
     QTest::keyClicks(login->ui->用户名编辑框, c.typed_name);
@@ -707,6 +714,47 @@ INSTANTIATE_TEST_SUITE_P(
         ActedCase{"remembered_user_unticks_the_box_first", true, 2, QStringLiteral("clerk"),
                   QStringLiteral("pw2"), QStringLiteral("pw2"), false, QStringLiteral("clerk"),
                   {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A click on the remember box before the store was read is the user's choice even when the
+// window is closed before the store is: unticking forgets, ticking over empty boxes remembers
+// nobody new.
+struct ClickThenCloseCase {
+    const char* label;
+    bool clerk_remembered;
+    int box_clicks;
+    QStringList remembered;
+};
+
+class ClickThenCloseTest : public SlowStoreTest,
+                           public ::testing::WithParamInterface<ClickThenCloseCase> {};
+
+TEST_P(ClickThenCloseTest, TheClickHoldsWhenTheWindowClosesFirst)
+{
+    const ClickThenCloseCase& c = GetParam();
+    QPointer<LoginWindow> login = start_while_store_opens(c.clerk_remembered);
+    ASSERT_FALSE(login.isNull());
+    click_box_while_store_opens(login, c.box_clicks);
+    // Closing waits for the store when a click waits for it, so the store opens a moment later.
+    let_store_open_soon();
+    QTest::mouseClick(login->ui->登陆取消按钮, Qt::LeftButton);
+    let_store_open_and_wait();
+    EXPECT_TRUE(login.isNull());
+    EXPECT_TRUE(folder.script.shown_messages.empty());
+    EXPECT_TRUE(current_user_name.isEmpty());
+    EXPECT_EQ(remembered_names(), c.remembered);
+    EXPECT_EQ(remembered_on_this_machine(), c.remembered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClickThenCloseTest,
+    ::testing::Values(
+        // The store would have ticked the box for clerk: a tick then an untick is a choice.
+        ClickThenCloseCase{"untick_forgets_the_remembered_user", true, 2, {}},
+        // The remembered user filled in by the store is the one the tick stands for.
+        ClickThenCloseCase{"tick_keeps_the_remembered_user", true, 1, {QStringLiteral("clerk")}},
+        ClickThenCloseCase{"tick_over_empty_boxes_remembers_nobody", false, 1, {}},
+        ClickThenCloseCase{"no_click_changes_nothing", true, 0, {QStringLiteral("clerk")}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenedAheadTest,
