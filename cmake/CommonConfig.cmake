@@ -18,7 +18,10 @@ target_compile_definitions(fixtally_build_settings INTERFACE
 if(FIXTALLY_SANITIZE)
   target_compile_options(fixtally_build_settings INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(fixtally_build_settings INTERFACE -fsanitize=address,undefined)
+  # Linked at a fixed address: a position-independent executable of this build carries about a
+  # million relocations, which every test process (one per test) would apply at its start.
+  target_link_options(fixtally_build_settings INTERFACE -fsanitize=address,undefined
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # `cmake --build build --target format` rewrites our sources with .clang-format.
