@@ -179,6 +179,11 @@ LoginWindow::Press LoginWindow::read_boxes() const
             store_taken_ || remember_touched_};
 }
 
+bool LoginWindow::store_still_opening() const
+{
+    return !store_taken_ && user_store_opening_ahead();
+}
+
 void LoginWindow::drop_pending_press()
 {
     pending_.reset();
@@ -186,7 +191,7 @@ void LoginWindow::drop_pending_press()
 
 void LoginWindow::login_button_clicked()
 {
-    if (store_taken_ || !user_store_opening_ahead()) {
+    if (!store_still_opening()) {
         sign_in(read_boxes());
         return;
     }
@@ -250,7 +255,7 @@ void LoginWindow::remember_box_clicked(bool ticked)
     drop_pending_press();
     // The store is still being opened ahead: the click takes effect once it is read, with the
     // boxes as they stand then, instead of freezing the window until it is.
-    if (!store_taken_ && user_store_opening_ahead()) {
+    if (store_still_opening()) {
         box_click_waiting_ = true;
         return;
     }

@@ -47,6 +47,8 @@ private:
     // The store opened ahead has been read: takes it, then runs the press that waited for it.
     void store_ready();
     Press read_boxes() const;
+    // True while the store opened ahead is not yet this window's: a press or a click waits.
+    bool store_still_opening() const;
     void sign_in(const Press& press);
     // What a click on the remember box does to the marks, once the store is read.
     void apply_remember_box(bool ticked);
