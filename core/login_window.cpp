@@ -43,8 +43,8 @@ QString remembered_password_placeholder()
 }
 
 struct LoginWindow::PendingPress {
-    // The boxes as they stood when pressed; none for the untouched form, which is read once the
-    // store has filled in the remembered user.
+    // The boxes as they stood when pressed; none while nothing was typed, for then they are
+    // read once the store has filled in the remembered user.
     std::optional<Press> as_pressed;
 
     explicit PendingPress(std::optional<Press> boxes) : as_pressed(std::move(boxes))
@@ -69,14 +69,10 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent), ui(new Ui::LoginWin
     connect(ui->登陆取消按钮, &QPushButton::clicked, this, &LoginWindow::cancel_button_clicked);
     connect(ui->记住密码选择框, &QCheckBox::clicked, this, &LoginWindow::remember_box_clicked);
     connect(ui->用户名编辑框, &QLineEdit::textEdited, this, [this] {
-        name_touched_ = true;
         drop_pending_press();
+        tick_for_typed_name();
     });
-    connect(ui->密码编辑框, &QLineEdit::textEdited, this, [this] {
-        password_touched_ = true;
-        placeholder_untouched_ = false;
-        drop_pending_press();
-    });
+    connect(ui->密码编辑框, &QLineEdit::textEdited, this, &LoginWindow::drop_pending_press);
     for (QWidget* control : {static_cast<QWidget*>(ui->用户名编辑框),
                              static_cast<QWidget*>(ui->密码编辑框),
                              static_cast<QWidget*>(ui->记住密码选择框),
@@ -104,9 +100,15 @@ void LoginWindow::run_creation()
 
 void LoginWindow::store_ready()
 {
+    // A click on the box before now is the user's choice, made on the boxes as they stand.
+    const bool click_waited = !store_taken_ && box_clicked_;
     take_store();
-    if (std::exchange(box_click_waiting_, false))
+    if (click_waited)
         apply_remember_box(ui->记住密码选择框->isChecked());
+    if (leaving_) {
+        deleteLater();
+        return;
+    }
     if (!pending_)
         return;
     const std::optional<Press> as_pressed = std::move(pending_->as_pressed);
@@ -120,40 +122,56 @@ void LoginWindow::take_store()
         return;
     // The store's own failure to open is told at sign-in; a closed store holds no records.
     store_.open(program_folder + QStringLiteral("password.edb"), user_store_password());
-    fill_remembered_user();
+    store_.first();
+    if (store_.search([](const UserStore& s) { return s.remember(); })) {
+        // Checked now, while the mark stands: unticking the box clears the mark and its token,
+        // and the filled-in fields must still sign this user in.
+        remembered_ = Remembered{
+            store_.name(),
+            store_.token_matches(platform::read_registry_text(remember_token_value()))};
+    }
+    if (texts_typed())
+        tick_for_typed_name();
+    else
+        fill_remembered_user();
+}
+
+bool LoginWindow::texts_typed() const
+{
+    // A line edit's modified mark is set by the user's typing alone; the window's own fills
+    // leave it clear.
+    return ui->用户名编辑框->isModified() || ui->密码编辑框->isModified();
 }
 
 void LoginWindow::fill_remembered_user()
 {
-    store_.first();
-    const bool found = store_.search([](const UserStore& s) { return s.remember(); });
-    if (found)
-        remembered_name_ = store_.name();
-    // The remembered state ticks the box only for the remembered user: a tick behind another
-    // typed name would remember that user at sign-in without having been asked.
-    const bool for_remembered_user =
-        found && (!name_touched_ || ui->用户名编辑框->text() == remembered_name_);
-    if (!remember_touched_ && (for_remembered_user || !found))
-        ui->记住密码选择框->setChecked(for_remembered_user);
-    if (!found)
+    form_filled_ = true;
+    if (!box_clicked_)
+        ui->记住密码选择框->setChecked(remembered_.has_value());
+    if (!remembered_)
         return;
-    // Checked now, while the mark stands: unticking the box clears the mark and its token,
-    // and the filled-in fields must still sign this user in.
-    placeholder_verified_ =
-        store_.token_matches(platform::read_registry_text(remember_token_value()));
-    if (!name_touched_)
-        ui->用户名编辑框->setText(remembered_name_);
-    // The placeholder stands for the remembered user alone, never behind another typed name.
-    if (!password_touched_ && ui->用户名编辑框->text() == remembered_name_) {
-        ui->密码编辑框->setText(remembered_password_placeholder());
-        placeholder_untouched_ = true;
-    }
+    ui->用户名编辑框->setText(remembered_->name);
+    ui->密码编辑框->setText(remembered_password_placeholder());
+}
+
+void LoginWindow::tick_for_typed_name()
+{
+    if (!store_taken_ || form_filled_ || box_clicked_)
+        return;
+    // A tick behind another name would remember that user at sign-in without having been
+    // asked; a name that only begins like the remembered one is another name.
+    ui->记住密码选择框->setChecked(remembered_ && ui->用户名编辑框->text() == remembered_->name);
+}
+
+bool LoginWindow::placeholder_shown() const
+{
+    return form_filled_ && remembered_ && !ui->密码编辑框->isModified();
 }
 
 bool LoginWindow::password_matches_current_record(const QString& password)
 {
-    if (placeholder_untouched_ && password == remembered_password_placeholder())
-        return placeholder_verified_ && store_.name() == remembered_name_;
+    if (placeholder_shown() && password == remembered_password_placeholder())
+        return remembered_->token_matches && store_.name() == remembered_->name;
     return store_.password_matches(password);
 }
 
@@ -176,7 +194,7 @@ void LoginWindow::mark_user(const QString& typed)
 LoginWindow::Press LoginWindow::read_boxes() const
 {
     return {ui->用户名编辑框->text(), ui->密码编辑框->text(), ui->记住密码选择框->isChecked(),
-            store_taken_ || remember_touched_};
+            store_taken_ || box_clicked_};
 }
 
 bool LoginWindow::store_still_opening() const
@@ -199,12 +217,11 @@ void LoginWindow::login_button_clicked()
     // window. A second press while one waits is the same press.
     if (pending_)
         return;
-    // On the untouched form the press is for the remembered user the store is about to fill
-    // in; on a touched one it acts on the boxes as they stand now, since a store that gets
-    // ready later fills and ticks them too late for the user to have seen it.
-    const bool untouched = !name_touched_ && !password_touched_ && !remember_touched_;
-    pending_ =
-        std::make_unique<PendingPress>(untouched ? std::nullopt : std::optional(read_boxes()));
+    // Before any typing the press is for the remembered user the store is about to fill in;
+    // after it, the press acts on the boxes as they stand now, since a store that gets ready
+    // later ticks the box too late for the user to have seen it.
+    pending_ = std::make_unique<PendingPress>(texts_typed() ? std::optional(read_boxes())
+                                                            : std::nullopt);
 }
 
 void LoginWindow::sign_in(const Press& press)
@@ -251,15 +268,12 @@ void LoginWindow::sign_in(const Press& press)
 
 void LoginWindow::remember_box_clicked(bool ticked)
 {
-    remember_touched_ = true;
+    box_clicked_ = true;
     drop_pending_press();
     // The store is still being opened ahead: the click takes effect once it is read, with the
     // boxes as they stand then, instead of freezing the window until it is.
-    if (store_still_opening()) {
-        box_click_waiting_ = true;
-        return;
-    }
-    apply_remember_box(ticked);
+    if (!store_still_opening())
+        apply_remember_box(ticked);
 }
 
 void LoginWindow::apply_remember_box(bool ticked)
@@ -290,9 +304,13 @@ void LoginWindow::closeEvent(QCloseEvent* event)
     // The window goes only later (deleted on close): a store read meanwhile signs nobody in.
     drop_pending_press();
     // A click on the box that still waits for the store is the user's choice and must not go
-    // with the window: it waits for the store here, where the window is going anyway.
-    if (std::exchange(box_click_waiting_, false))
-        apply_remember_box(ui->记住密码选择框->isChecked());
+    // with the window: the window leaves the screen now and goes once the store is read.
+    if (box_clicked_ && store_still_opening()) {
+        leaving_ = true;
+        event->ignore();
+        hide();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 

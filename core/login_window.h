@@ -3,6 +3,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class LoginWindow;
@@ -28,6 +29,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The form's moments follow one rule: what the user has not touched is the window's, what
+    // the user has touched is the user's. The texts are the user's once the user types in
+    // either box; the tick once the user clicks the box.
+    // - Read while the texts are the window's, the store fills in the remembered user (name,
+    //   placeholder, and the tick unless clicked) as at creation. What the user changes
+    //   afterwards is theirs; the tick of that fill stays whatever name is typed over it.
+    // - Read once the texts are the user's, the store writes no text. Until the user clicks
+    //   the box, its tick follows the typed name: ticked while it is the remembered user's,
+    //   and only then.
+    // - A press or a click on the box before the store is read waits for it without freezing
+    //   the window. Closing the window takes it off the screen at once; a click that waits is
+    //   applied when the store is read, then the window goes.
+
     // The boxes as a sign-in reads them.
     struct Press {
         QString name;
@@ -39,24 +53,32 @@ private:
     };
     // A press made before the store was read, waiting for it under a busy cursor.
     struct PendingPress;
+    // The user the store remembers, and whether this machine's token stands for that mark.
+    struct Remembered {
+        QString name;
+        bool token_matches = false;
+    };
 
     void run_creation();
-    // Opens the store (taking the one opened ahead at start-up) and fills in the remembered
-    // user; once per window.
+    // Opens the store (taking the one opened ahead at start-up) and sets the form from it;
+    // once per window.
     void take_store();
-    // The store opened ahead has been read: takes it, then runs the press that waited for it.
+    // The store opened ahead has been read: takes it, then runs what waited for it.
     void store_ready();
     Press read_boxes() const;
     // True while the store opened ahead is not yet this window's: a press or a click waits.
     bool store_still_opening() const;
+    // True once the user has typed in the name or the password box.
+    bool texts_typed() const;
+    void fill_remembered_user();
+    void tick_for_typed_name();
+    // True while the password box holds the placeholder the window put there.
+    bool placeholder_shown() const;
     void sign_in(const Press& press);
     // What a click on the remember box does to the marks, once the store is read.
     void apply_remember_box(bool ticked);
     // Typing, clicking the box or closing the window withdraws a press that waits.
     void drop_pending_press();
-    // Fills only the boxes the user has not touched: the store may become ready after the
-    // user has begun, and what the user did wins.
-    void fill_remembered_user();
     // True when the record found for the typed name belongs with `password`, the password box's
     // text: the typed password, or the untouched placeholder of a remembered user backed by the
     // stored token.
@@ -67,16 +89,14 @@ private:
 
     UserStore store_;  // the store under the alias "password" while the window lives
     bool store_taken_ = false;
-    bool name_touched_ = false;
-    bool password_touched_ = false;
-    bool remember_touched_ = false;
-    bool placeholder_untouched_ = false;
-    // The remembered user filled in at creation, and whether this machine's token matched it.
-    QString remembered_name_;
-    bool placeholder_verified_ = false;
+    // The store was read on untyped texts and filled in the remembered user.
+    bool form_filled_ = false;
+    // The user has clicked the remember box: its tick is theirs.
+    bool box_clicked_ = false;
+    std::optional<Remembered> remembered_;
     std::unique_ptr<PendingPress> pending_;
-    // A click on the remember box made before the store was read, applied once it is.
-    bool box_click_waiting_ = false;
+    // Closed while a click on the box waited for the store: hidden, it goes once that is read.
+    bool leaving_ = false;
 };
 
 // The name of the machine-wide value that keeps the remembered user's token (the store holds

@@ -489,15 +489,6 @@ protected:
             release_.set_value();
     }
 
-    // The same from another thread a moment later, for a step that waits for it.
-    void let_store_open_soon()
-    {
-        later_.emplace_back([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            let_store_open();
-        });
-    }
-
     // Should the GUI thread wait for the store (a frozen window), the gate opens from another
     // thread after a while, so that the test fails instead of hanging.
     void let_store_open_if_stuck()
@@ -704,9 +695,9 @@ INSTANTIATE_TEST_SUITE_P(
         ActedCase{"remembered_user_types_name_and_password", true, 0, QStringLiteral("clerk"),
                   QStringLiteral("pw2"), QStringLiteral("pw2"), true, QStringLiteral("clerk"),
                   {QStringLiteral("clerk")}},
+        // The placeholder never goes behind a typed name, even the remembered user's own.
         ActedCase{"remembered_user_types_the_name_alone", true, 0, QStringLiteral("clerk"),
-                  QString(), remembered_password_placeholder(), true, QStringLiteral("clerk"),
-                  {QStringLiteral("clerk")}},
+                  QString(), QString(), true, QString(), {QStringLiteral("clerk")}},
         ActedCase{"another_name_gets_no_placeholder_and_no_tick", true, 0,
                   QStringLiteral("boss"), QString(), QString(), false, QString(),
                   {QStringLiteral("clerk")}},
@@ -718,7 +709,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A click on the remember box before the store was read is the user's choice even when the
 // window is closed before the store is: unticking forgets, ticking over empty boxes remembers
-// nobody new.
+// nobody new. Closing never waits for the store with the window on the screen.
 struct ClickThenCloseCase {
     const char* label;
     bool clerk_remembered;
@@ -735,9 +726,11 @@ TEST_P(ClickThenCloseTest, TheClickHoldsWhenTheWindowClosesFirst)
     QPointer<LoginWindow> login = start_while_store_opens(c.clerk_remembered);
     ASSERT_FALSE(login.isNull());
     click_box_while_store_opens(login, c.box_clicks);
-    // Closing waits for the store when a click waits for it, so the store opens a moment later.
-    let_store_open_soon();
+    let_store_open_if_stuck();
     QTest::mouseClick(login->ui->登陆取消按钮, Qt::LeftButton);
+    flush_deletes();
+    EXPECT_FALSE(store_taken()) << "closing waited for the store, the window frozen";
+    EXPECT_TRUE(login.isNull() || !login->isVisible()) << "the closed window stayed on screen";
     let_store_open_and_wait();
     EXPECT_TRUE(login.isNull());
     EXPECT_TRUE(folder.script.shown_messages.empty());
@@ -756,6 +749,167 @@ INSTANTIATE_TEST_SUITE_P(
         ClickThenCloseCase{"tick_over_empty_boxes_remembers_nobody", false, 1, {}},
         ClickThenCloseCase{"no_click_changes_nothing", true, 0, {QStringLiteral("clerk")}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The user store read at any moment of a sign-in: whoever types, the boxes keep what they typed,
+// everyone signs in with their own password, and a user is remembered only by a tick they saw or
+// gave. Before the store is read the remembered user is clerk; clerk2's name begins with clerk's.
+enum class StoreRead {
+    before_typing,  // the user finds the remembered user filled in and types over it
+    amid_the_name,  // all but the name's last letter typed
+    after_the_name,
+    after_the_password,
+    after_the_box_click,
+    after_enter,  // the press waits for the store
+};
+enum class BoxChoice { untouched, ticked, unticked };
+
+struct MomentRow {
+    StoreRead moment;
+    BoxChoice box;
+    // Remembered at the next start after clerk, boss or clerk2 signed in; empty: nobody.
+    QString after_clerk;
+    QString after_boss;
+    QString after_clerk2;
+};
+
+struct Typist {
+    QString name;
+    QString password;
+};
+
+struct MomentCase {
+    MomentRow row;
+    Typist typist;
+    QString remembered;
+};
+
+const QString clerk = QStringLiteral("clerk");
+const QString boss = QStringLiteral("boss");
+const QString clerk2 = QStringLiteral("clerk2");
+
+const std::vector<MomentRow> moment_rows{
+    // The window filled in clerk with a tick, which stays whatever name is typed over it.
+    {StoreRead::before_typing, BoxChoice::untouched, clerk, boss, clerk2},
+    {StoreRead::before_typing, BoxChoice::ticked, clerk, boss, clerk2},
+    {StoreRead::before_typing, BoxChoice::unticked, {}, {}, {}},
+    // Read on a typed name, the tick follows it: clerk's own name alone is ticked.
+    {StoreRead::amid_the_name, BoxChoice::untouched, clerk, {}, {}},
+    {StoreRead::amid_the_name, BoxChoice::ticked, clerk, boss, clerk2},
+    {StoreRead::amid_the_name, BoxChoice::unticked, {}, {}, {}},
+    {StoreRead::after_the_name, BoxChoice::untouched, clerk, {}, {}},
+    {StoreRead::after_the_name, BoxChoice::ticked, clerk, boss, clerk2},
+    {StoreRead::after_the_name, BoxChoice::unticked, {}, {}, {}},
+    {StoreRead::after_the_password, BoxChoice::untouched, clerk, {}, {}},
+    {StoreRead::after_the_password, BoxChoice::ticked, clerk, boss, clerk2},
+    {StoreRead::after_the_password, BoxChoice::unticked, {}, {}, {}},
+    {StoreRead::after_the_box_click, BoxChoice::ticked, clerk, boss, clerk2},
+    {StoreRead::after_the_box_click, BoxChoice::unticked, {}, {}, {}},
+    // The press waits: clerk, whose box the store had no chance to tick, stays remembered.
+    {StoreRead::after_enter, BoxChoice::untouched, clerk, {}, {}},
+    {StoreRead::after_enter, BoxChoice::ticked, clerk, boss, clerk2},
+    {StoreRead::after_enter, BoxChoice::unticked, {}, {}, {}},
+};
+
+std::vector<MomentCase> moment_cases()
+{
+    std::vector<MomentCase> cases;
+    for (const MomentRow& row : moment_rows) {
+        cases.push_back({row, {clerk, QStringLiteral("pw2")}, row.after_clerk});
+        cases.push_back({row, {boss, QStringLiteral("pw1")}, row.after_boss});
+        cases.push_back({row, {clerk2, QStringLiteral("pw3")}, row.after_clerk2});
+    }
+    return cases;
+}
+
+std::string moment_case_name(const MomentCase& c)
+{
+    static const char* const moments[] = {"before_typing",      "amid_the_name",
+                                          "after_the_name",     "after_the_password",
+                                          "after_the_box_click", "after_enter"};
+    static const char* const boxes[] = {"untouched", "ticked", "unticked"};
+    return std::string(moments[int(c.row.moment)]) + "_box_" + boxes[int(c.row.box)] + "_" +
+           c.typist.name.toStdString();
+}
+
+class StoreReadMomentTest : public SlowStoreTest,
+                            public ::testing::WithParamInterface<MomentCase> {
+protected:
+    // The store is read now, while the user waits; the window has it when this returns.
+    void read_store_if(StoreRead now)
+    {
+        if (GetParam().row.moment != now)
+            return;
+        let_store_open();
+        ASSERT_TRUE(QTest::qWaitFor(store_taken, 60000));
+        QCoreApplication::processEvents();
+    }
+
+    // Clicks the box until it shows the choice, at least once, as a user does.
+    static void make_box_show(LoginWindow* login, BoxChoice choice)
+    {
+        if (choice == BoxChoice::untouched)
+            return;
+        QCheckBox* box = login->ui->记住密码选择框;
+        QTest::mouseClick(box, Qt::LeftButton);
+        if (box->isChecked() != (choice == BoxChoice::ticked))
+            QTest::mouseClick(box, Qt::LeftButton);
+    }
+};
+
+TEST_P(StoreReadMomentTest, TypedBoxesStayAndOnlyASeenTickRemembers)
+{
+    const MomentCase& c = GetParam();
+    const QStringList tokens = folder.write_users({{boss, QStringLiteral("pw1"), 1},
+                                                   {clerk, QStringLiteral("pw2"), 2, true},
+                                                   {clerk2, QStringLiteral("pw3"), 3}});
+    platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
+    open_user_store_ahead(folder.path() + QStringLiteral("password.edb"),
+                          QStringLiteral("gubfiro358649"));
+    let_store_open_if_stuck();
+    QPointer<LoginWindow> login = start();
+    ASSERT_FALSE(login.isNull());
+    QLineEdit* name_box = login->ui->用户名编辑框;
+    QLineEdit* password_box = login->ui->密码编辑框;
+
+    read_store_if(StoreRead::before_typing);
+    // A user who finds the boxes filled in types over them; into empty ones they just type.
+    const bool found_filled = c.row.moment == StoreRead::before_typing;
+    if (found_filled)
+        name_box->selectAll();
+    QTest::keyClicks(name_box, c.typist.name.chopped(1));
+    read_store_if(StoreRead::amid_the_name);
+    QTest::keyClicks(name_box, c.typist.name.right(1));
+    read_store_if(StoreRead::after_the_name);
+    if (found_filled)
+        password_box->selectAll();
+    QTest::keyClicks(password_box, c.typist.password);
+    read_store_if(StoreRead::after_the_password);
+    make_box_show(login, c.row.box);
+    read_store_if(StoreRead::after_the_box_click);
+    EXPECT_EQ(name_box->text(), c.typist.name);
+    EXPECT_EQ(password_box->text(), c.typist.password);
+    QTest::keyClick(password_box, Qt::Key_Return);
+    let_store_open_and_wait();
+
+    EXPECT_TRUE(folder.script.shown_messages.empty());
+    EXPECT_EQ(current_user_name, c.typist.name);
+    EXPECT_TRUE(login.isNull());
+    const QStringList remembered =
+        c.remembered.isEmpty() ? QStringList() : QStringList{c.remembered};
+    EXPECT_EQ(remembered_names(), remembered);
+    EXPECT_EQ(remembered_on_this_machine(), remembered);
+
+    // The next start fills in whoever is remembered.
+    delete main_window();
+    flush_deletes();
+    LoginWindow* next = start();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->ui->用户名编辑框->text(), c.remembered);
+    EXPECT_EQ(next->ui->记住密码选择框->isChecked(), !c.remembered.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoreReadMomentTest, ::testing::ValuesIn(moment_cases()),
+                         [](const auto& info) { return moment_case_name(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenedAheadTest,
                          ::testing::Values(AheadCase::same_store, AheadCase::wrong_password,
