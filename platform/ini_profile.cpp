@@ -2,7 +2,9 @@
 
 #include "platform/private_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 
 #include <algorithm>
@@ -70,32 +72,62 @@ struct Line {
     QString text;
 };
 
-// True when `file` names nothing to read: nothing stands there, or a symbolic link that leads
-// nowhere (to a missing file, or round in a loop). A write replaces such a link as it replaces
-// any link (replace_file()); nothing is made where it led.
-bool names_nothing(const QString& file)
+// What stands at a settings file's name, a symbolic link followed.
+enum class Standing {
+    // Nothing there, or a symbolic link that leads nowhere (to a missing file, or round in a
+    // loop): it reads as empty, and a write replaces such a link as it replaces any link
+    // (replace_file()); nothing is made where it led.
+    nothing,
+    regular_file,
+    // A folder, pipe, device or socket, a link to one, or what cannot be looked at: never
+    // opened, since a pipe would hold the program at its open and a device may never end.
+    something_else,
+};
+
+Standing standing_at(const QByteArray& path)
 {
-    const QByteArray path = QFile::encodeName(file);
     struct stat entry {};
     if (::lstat(path.constData(), &entry) != 0)
-        return errno == ENOENT;
-    if (!S_ISLNK(entry.st_mode))
-        return false;
-    struct stat target {};
-    return ::stat(path.constData(), &target) != 0 &&
-           (errno == ENOENT || errno == ENOTDIR || errno == ELOOP);
+        return errno == ENOENT ? Standing::nothing : Standing::something_else;
+    if (S_ISLNK(entry.st_mode) && ::stat(path.constData(), &entry) != 0)
+        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Standing::nothing
+                                                                     : Standing::something_else;
+    return S_ISREG(entry.st_mode) ? Standing::regular_file : Standing::something_else;
 }
 
-// The file's lines: none when it names nothing, nothing at all when something stands there but
-// cannot be read (a write must then fail rather than replace the file with one key).
+// The bytes of the regular file at `path`. It is opened without waiting and looked at again
+// through the open descriptor, since a pipe or a device may have been put there after
+// standing_at() looked.
+std::optional<QByteArray> regular_file_bytes(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile input;  // closes the descriptor
+    if (!input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return std::nullopt;
+    return input.readAll();
+}
+
+// The file's lines: none when it names nothing, nothing at all when something stands there that
+// is not a regular file or cannot be read (a write must then fail rather than replace it with a
+// file of one key).
 std::optional<std::vector<Line>> read_lines(const QString& file)
 {
-    if (names_nothing(file))
+    const QByteArray path = QFile::encodeName(file);
+    const Standing standing = standing_at(path);
+    if (standing == Standing::nothing)
         return std::vector<Line>();
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes =
+        standing == Standing::regular_file ? regular_file_bytes(path) : std::nullopt;
+    if (!bytes)
         return std::nullopt;
-    QList<QByteArray> raw_lines = input.readAll().split('\n');
+    QList<QByteArray> raw_lines = bytes->split('\n');
     // A final line break leaves an empty piece that is no line of the file.
     if (!raw_lines.isEmpty() && raw_lines.last().isEmpty())
         raw_lines.removeLast();

@@ -101,23 +101,43 @@ bool sync_file_at(const QByteArray& path)
     return synced;
 }
 
-// The permission bits a file written over `path` keeps: those of the regular file there, or
-// the owner's alone for a new file (a link there is replaced, so its target's do not count).
-// Nothing when what stands there is not this account's to replace: a regular file that another
-// account owns, or that its owner may not write. The owner's write bit is asked rather than
-// access(2), which lets root write any file: a file made read-only stays so for root too.
-// Whatever else stands there (nothing, a link, a folder) is left to the rename.
-std::optional<mode_t> mode_to_keep(const QString& path)
+// What a file written over `path` keeps of what stands there.
+struct Kept {
+    mode_t mode;                 // the permission bits
+    std::optional<gid_t> group;  // none for a new file, which gets this account's group
+};
+
+// What a file written over `path` keeps: the permission bits and group of the regular file
+// there, or the owner's bits alone for a new file (a link there is replaced, so its target's do
+// not count). Nothing when what stands there is not this account's to replace: a regular file
+// that another account owns, or that its owner may not write. The owner's write bit is asked
+// rather than access(2), which lets root write any file: a file made read-only stays so for root
+// too. Whatever else stands there (nothing, a link, a folder) is left to the rename.
+std::optional<Kept> what_to_keep(const QString& path)
 {
     struct stat file {};
     if (::lstat(QFile::encodeName(path).constData(), &file) != 0 || !S_ISREG(file.st_mode))
-        return mode_t(0600);
+        return Kept{0600, std::nullopt};
     if (file.st_uid != ::geteuid() || (file.st_mode & S_IWUSR) == 0) {
         qWarning("%s is not this account's to write: left as it is", qPrintable(path));
         errno = EACCES;
         return std::nullopt;
     }
-    return mode_t(file.st_mode & 0777);
+    return Kept{mode_t(file.st_mode & 0777), file.st_gid};
+}
+
+// Gives the file open at `fd`, written for `path`, the group it keeps, and returns the
+// permission bits it may then have. A group this account may not give (one it is no member of)
+// does not fail the write: the file keeps the group a new file gets there, and since the group
+// bits were meant for another group, that one may do no more than every other account.
+mode_t give_kept_group(int fd, const Kept& kept, const QString& path)
+{
+    if (!kept.group || ::fchown(fd, uid_t(-1), *kept.group) == 0)
+        return kept.mode;
+    qWarning("%s could not keep its group (%s): the group it has now may do no more than others",
+             qPrintable(path), std::strerror(errno));
+    const mode_t others = kept.mode & 07;
+    return (kept.mode & ~mode_t(070)) | (kept.mode & (others << 3));
 }
 
 // The permission bits of a program made of a file with `mode`: a run bit beside each read bit.
@@ -157,10 +177,9 @@ bool create_owner_only_file(const QString& path)
 
 WriteOutcome replace_file(const QString& path, const QByteArray& bytes, FileKind kind)
 {
-    const std::optional<mode_t> kept = mode_to_keep(path);
+    const std::optional<Kept> kept = what_to_keep(path);
     if (!kept)
         return WriteOutcome::failed;
-    const mode_t mode = kind == FileKind::program ? with_run_bits(*kept) : *kept;
     const QFileInfo target(path);
     // What a run killed while rewriting a file here left goes with this write.
     remove_stale_work_files(target.absolutePath());
@@ -168,7 +187,10 @@ WriteOutcome replace_file(const QString& path, const QByteArray& bytes, FileKind
     QFile out;
     if (!scratch.is_open() ||
         !out.open(scratch.handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
-        out.write(bytes) != bytes.size() || !out.flush() || ::fchmod(scratch.handle(), mode) != 0)
+        out.write(bytes) != bytes.size() || !out.flush())
+        return WriteOutcome::failed;
+    const mode_t mode = give_kept_group(scratch.handle(), *kept, path);
+    if (::fchmod(scratch.handle(), kind == FileKind::program ? with_run_bits(mode) : mode) != 0)
         return WriteOutcome::failed;
     // rename() replaces the name itself: a link there is dropped, its target left untouched.
     return scratch.put_in_place(target.absoluteFilePath(), RenameTarget::replace);

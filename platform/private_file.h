@@ -28,9 +28,11 @@ enum class FileKind { data, program };
 // Replaces `path` by a new file holding `bytes`: written as a working file in the same folder
 // (platform/work_file.h), synced and renamed over it, and the folder synced, so a reader never
 // sees half a file and a symbolic link at `path` is replaced, not followed. The new file keeps
-// the permissions of the regular file it replaces; a new one is readable by its owner alone. A
-// program gets its run bits as well (give_run_bits()), before it is synced and named, so that
-// the name never stands for it without them.
+// the permissions and the group of the regular file it replaces; where this account may not give
+// it that group, it has the group a new file gets there, which may do no more than every other
+// account. A new one is readable by its owner alone. A program gets its run bits as well
+// (give_run_bits()), before it is synced and named, so that the name never stands for it
+// without them.
 // A regular file that this account could not write in place is refused (failed, EACCES, the
 // file as it was): one whose owner is another account, or whose owner may not write it (root
 // too, whom the system would let write it). What killed runs of ours left in that folder is

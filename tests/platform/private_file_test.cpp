@@ -1,14 +1,21 @@
+#include "platform/ini_profile.h"
 #include "platform/private_file.h"
+#include "platform/registry.h"
 #include "platform/sqlcipher_file.h"
 #include "support/ledger_files_fixture.h"
 #include "support/sync_log.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -297,5 +304,153 @@ TEST_F(PrivateFileTest, NewFileModeFollowsNoLinkAndLeavesFoldersAlone)
     EXPECT_EQ(mode_of(path("secret")), mode_t(0600));
     EXPECT_EQ(mode_of(path("folder")), mode_t(0700));
 }
+
+// ---- The group of a rewritten settings file ----
+
+// A settings file and how the program writes and reads one value of it.
+struct SettingsStore {
+    const char* case_name;
+    const char* path;  // in the test's folder, which is also XDG_CONFIG_HOME
+    bool (*save)(const QString& path);
+    QString (*saved)(const QString& path);
+};
+
+void PrintTo(const SettingsStore& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+bool save_year_in_config(const QString& path)
+{
+    return took_effect(
+        write_profile(path, QStringLiteral("config"), QStringLiteral("year"), QStringLiteral("2012")));
+}
+
+QString saved_year_in_config(const QString& path)
+{
+    return read_profile(path, QStringLiteral("config"), QStringLiteral("year"));
+}
+
+bool save_year_in_registry(const QString&)
+{
+    return write_registry_text(QStringLiteral("year"), QStringLiteral("2012"));
+}
+
+QString saved_year_in_registry(const QString&)
+{
+    return read_registry_text(QStringLiteral("year"));
+}
+
+const SettingsStore settings_stores[] = {
+    {"ConfigIni", "config.ini", save_year_in_config, saved_year_in_config},
+    {"RegistryIni", "fixtally/registry.ini", save_year_in_registry, saved_year_in_registry},
+};
+
+// Who saves: this account, or one that is a member of no group but its own.
+enum class Saver { this_account, outsider };
+
+struct GroupCase {
+    const char* case_name;
+    Saver saver;
+    bool shared_group;  // the file's group is "users", not the saver's own
+    mode_t mode;        // the file's permissions before the save
+    bool group_kept;    // false: the file gets the saver's own group
+    mode_t mode_after;
+};
+
+void PrintTo(const GroupCase& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+// Where the group cannot be kept, the saver's own group gets no more than every other account.
+const GroupCase group_cases[] = {
+    {"OwnGroup", Saver::this_account, false, 0640, true, 0640},
+    {"SharedGroup", Saver::this_account, true, 0664, true, 0664},
+    {"OutsiderOthersRead", Saver::outsider, true, 0664, false, 0644},
+    {"OutsiderGroupOnly", Saver::outsider, true, 0660, false, 0600},
+};
+
+// Runs `save` in a child process of account `uid` whose only group is `gid`; true when the save
+// took effect.
+bool saved_as(uid_t uid, gid_t gid, bool (*save)(const QString&), const QString& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool switched =
+            ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+        _exit(switched && save(path) ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+class SettingsGroupTest
+    : public ::testing::TestWithParam<std::tuple<SettingsStore, GroupCase>> {
+protected:
+    QTemporaryDir dir;
+    QByteArray saved_xdg = qgetenv("XDG_CONFIG_HOME");
+    const SettingsStore& store = std::get<0>(GetParam());
+    const GroupCase& group_case = std::get<1>(GetParam());
+    QString file = dir.filePath(QString::fromUtf8(store.path));
+    uid_t saver_uid = ::geteuid();
+    gid_t saver_gid = ::getegid();
+    gid_t file_gid = ::getegid();
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can give files to another account and group";
+        const group* users = ::getgrnam("users");
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!users || !nobody)
+            GTEST_SKIP() << "no group \"users\" or account \"nobody\" here";
+        if (group_case.saver == Saver::outsider) {
+            saver_uid = nobody->pw_uid;
+            saver_gid = nobody->pw_gid;
+        }
+        if (group_case.shared_group)
+            file_gid = users->gr_gid;
+        ASSERT_NE(saver_gid, users->gr_gid);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+
+        const QString folder = QFileInfo(file).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& each : {dir.path(), folder})
+            ASSERT_EQ(::chown(QFile::encodeName(each).constData(), saver_uid, gid_t(-1)), 0);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_GT(out.write("[HKEY_LOCAL_MACHINE]\r\n[config]\r\n"), 0);
+        out.close();
+        const QByteArray name = QFile::encodeName(file);
+        ASSERT_EQ(::chown(name.constData(), saver_uid, file_gid), 0);
+        ASSERT_EQ(::chmod(name.constData(), group_case.mode), 0);
+    }
+
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", saved_xdg); }
+};
+
+TEST_P(SettingsGroupTest, KeepsItsGroupWhereTheSaverMayGiveIt)
+{
+    ASSERT_TRUE(saved_as(saver_uid, saver_gid, store.save, file));
+    EXPECT_EQ(store.saved(file), QStringLiteral("2012"));
+
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    EXPECT_EQ(after.st_uid, saver_uid);
+    EXPECT_EQ(after.st_gid, group_case.group_kept ? file_gid : saver_gid);
+    EXPECT_EQ(after.st_mode & 07777, group_case.mode_after)
+        << "mode " << std::oct << (after.st_mode & 07777) << ", wanted " << group_case.mode_after;
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, SettingsGroupTest,
+                         ::testing::Combine(::testing::ValuesIn(settings_stores),
+                                            ::testing::ValuesIn(group_cases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).case_name) + "_" +
+                                    std::get<1>(info.param).case_name;
+                         });
 
 }  // namespace
