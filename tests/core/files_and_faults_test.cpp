@@ -12,6 +12,7 @@
 #include "platform/jpeg_image.h"
 #include "platform/registry.h"
 #include "platform/sqlcipher_file.h"
+#include "support/config_home.h"
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 
@@ -221,10 +222,10 @@ TEST(SkinFileTest, ReplacesAPlantedLinkInsteadOfWritingThroughIt)
 TEST(RegistryFileTest, IsCreatedOwnerOnly)
 {
     QTemporaryDir dir;
-    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
-    ASSERT_TRUE(platform::write_registry_number(QStringLiteral("Fixtally"), 42));
-    qputenv("XDG_CONFIG_HOME", old);
+    {
+        const fixtally::test::ConfigHome config_home(dir.path());
+        ASSERT_TRUE(platform::write_registry_number(QStringLiteral("Fixtally"), 42));
+    }
     EXPECT_EQ(mode_of(dir.filePath(QStringLiteral("fixtally/registry.ini"))), 0600u);
 }
 

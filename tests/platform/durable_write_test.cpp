@@ -4,6 +4,7 @@
 #include "platform/work_file.h"
 #include "platform/workbook.h"
 #include "platform/workbook_writer.h"
+#include "settings_files.h"
 #include "support/sync_log.h"
 
 #include <sys/stat.h>
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <tuple>
@@ -19,7 +19,11 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using fixtally::test::SettingsFile;
+using fixtally::test::SettingsFolder;
 using fixtally::test::SyncLog;
+using fixtally::test::write_ini_key;
+using fixtally::test::write_registry_value;
 
 namespace {
 
@@ -40,19 +44,6 @@ void PrintTo(const DurableWrite& value, std::ostream* out)
 bool replace_whole_file(const QString& path)
 {
     return took_effect(replace_file(path, "new content"));
-}
-
-bool write_ini_key(const QString& path)
-{
-    return took_effect(write_profile(path, QStringLiteral("config"), QStringLiteral("FileName"),
-                                     QStringLiteral("2013年帐册.sjk")));
-}
-
-// The registry file lies in the folder named by XDG_CONFIG_HOME, which the test points at its
-// own folder.
-bool write_registry_value(const QString&)
-{
-    return write_registry_text(QStringLiteral("Fixtally"), QStringLiteral("4242"));
 }
 
 bool save_workbook(const QString& path)
@@ -102,13 +93,11 @@ const DurableWrite durable_writes[] = {
 
 class DurableWriteTest : public ::testing::TestWithParam<DurableWrite> {
 protected:
-    QTemporaryDir dir;
-    QByteArray saved_xdg = qgetenv("XDG_CONFIG_HOME");
-    QString target = dir.filePath(QString::fromUtf8(GetParam().target));
+    SettingsFolder dir;
+    QString target = dir.file_path(QString::fromUtf8(GetParam().target));
 
     void SetUp() override
     {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
         if (GetParam().target_exists) {
             QFile earlier(target);
@@ -116,8 +105,6 @@ protected:
             earlier.write("[config]\r\nver=1.0\r\n");
         }
     }
-
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", saved_xdg); }
 
     QStringList files() const
     {
@@ -168,11 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, DurableWriteTest, ::testing::ValuesIn(durable_w
 
 class RewriteTest : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
-    QByteArray saved_xdg = qgetenv("XDG_CONFIG_HOME");
-
-    void SetUp() override { qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path())); }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", saved_xdg); }
+    SettingsFolder dir;
 
     static void write(const QString& path, const QByteArray& bytes, mode_t mode = 0600)
     {
@@ -207,9 +190,9 @@ TEST_F(RewriteTest, ARewriteRemovesOurLeftoversBesideItAndNothingElse)
         bool (*write)(const QString& path);
         const char* target;
     } rewrites[] = {
-        {"replace_file", dir.filePath(QStringLiteral("img")), replace_whole_file, "down.ini"},
+        {"replace_file", dir.file_path(QStringLiteral("img")), replace_whole_file, "down.ini"},
         {"ini key", dir.path(), write_ini_key, "config.ini"},
-        {"registry value", dir.filePath(QStringLiteral("fixtally")), write_registry_value,
+        {"registry value", dir.file_path(QStringLiteral("fixtally")), write_registry_value,
          "registry.ini"},
     };
     const QStringList leftovers = {QStringLiteral(".fixtally-work-00000000000000aa"),
@@ -237,8 +220,8 @@ TEST_F(RewriteTest, ARewriteRemovesOurLeftoversBesideItAndNothingElse)
 // A rewritten file keeps the permissions the shop gave it; a new one is its owner's alone.
 TEST_F(RewriteTest, ARewrittenFileKeepsItsPermissionsAndANewOneIsOwnerOnly)
 {
-    const QString config = dir.filePath(QStringLiteral("config.ini"));
-    const QString registry = dir.filePath(QStringLiteral("fixtally/registry.ini"));
+    const QString config = dir.file_path(QStringLiteral("config.ini"));
+    const QString registry = dir.file_path(QStringLiteral("fixtally/registry.ini"));
     for (const mode_t mode : {mode_t(0644), mode_t(0640), mode_t(0600)}) {
         SCOPED_TRACE(mode);
         write(config, "[config]\r\nver=1.0\r\n", mode);
@@ -257,35 +240,6 @@ TEST_F(RewriteTest, ARewrittenFileKeepsItsPermissionsAndANewOneIsOwnerOnly)
 }
 
 // ---- What stands at the name of a settings file ----
-
-// One of the two settings files: config.ini in the program folder, registry.ini in the
-// configuration folder.
-struct SettingsFile {
-    const char* case_name;
-    const char* path;  // in the test's folder, which is also XDG_CONFIG_HOME
-    bool (*write)(const QString& path);
-    QString (*read)(const QString& path);
-};
-
-QString read_ini_key(const QString& path)
-{
-    return read_profile(path, QStringLiteral("config"), QStringLiteral("FileName"));
-}
-
-QString read_registry_value(const QString&)
-{
-    return read_registry_text(QStringLiteral("Fixtally"));
-}
-
-void PrintTo(const SettingsFile& value, std::ostream* out)
-{
-    *out << value.case_name;
-}
-
-const SettingsFile settings_files[] = {
-    {"ConfigIni", "config.ini", write_ini_key, read_ini_key},
-    {"RegistryIni", "fixtally/registry.ini", write_registry_value, read_registry_value},
-};
 
 // What stands at the settings file's name before the write, made in `folder` at `path`.
 struct StandingFile {
@@ -382,25 +336,21 @@ FileState state_of(const QString& path)
 class SettingsFileTest
     : public ::testing::TestWithParam<std::tuple<SettingsFile, StandingFile>> {
 protected:
-    QTemporaryDir dir;
-    QByteArray saved_xdg = qgetenv("XDG_CONFIG_HOME");
+    SettingsFolder dir;
     const SettingsFile& file = std::get<0>(GetParam());
     const StandingFile& standing = std::get<1>(GetParam());
-    QString path = dir.filePath(QString::fromUtf8(file.path));
+    QString path = dir.path_of(file);
 
     void SetUp() override
     {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
         if (!standing.make(path, dir.path()))
             GTEST_SKIP() << "this account cannot make it: " << std::strerror(errno);
     }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", saved_xdg); }
 };
 
 // A settings file is rewritten only where the shop could write it in place: a file it may not
-// write, or another account's, is never taken over. A symbolic link at the name is replaced by
-// the written file, whether it leads anywhere or not; what it leads to is never touched.
+// write, or another account's, is never taken over. A symbolic link at the name that leads to a
+// file, or nowhere, is replaced by the written file; what it leads to is never touched.
 TEST_P(SettingsFileTest, IsReplacedOnlyWhereTheShopCouldWriteIt)
 {
     const QString beyond_link = QFileInfo(path).symLinkTarget();
@@ -420,12 +370,45 @@ TEST_P(SettingsFileTest, IsReplacedOnlyWhereTheShopCouldWriteIt)
     }
     // Nothing made or changed where a link led.
     EXPECT_EQ(state_of(beyond_link), beyond_before);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file_path(QStringLiteral("gone"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Standing, SettingsFileTest,
-                         ::testing::Combine(::testing::ValuesIn(settings_files),
+                         ::testing::Combine(::testing::ValuesIn(fixtally::test::settings_files()),
                                             ::testing::ValuesIn(standing_files)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).case_name) + "_" +
+                                    std::get<1>(info.param).case_name;
+                         });
+
+// A settings file that is not a regular file (a pipe, device, socket or folder, or a link to one)
+// gives no values and is never replaced, and never holds the program at a read.
+class SettingsNotAFileTest
+    : public ::testing::TestWithParam<std::tuple<SettingsFile, fixtally::test::NotAFile>> {
+protected:
+    SettingsFolder dir;
+    const SettingsFile& file = std::get<0>(GetParam());
+    QString path = dir.path_of(file);
+
+    void SetUp() override
+    {
+        if (!std::get<1>(GetParam()).make(path, dir.path()))
+            GTEST_SKIP() << "this account cannot make it: " << std::strerror(errno);
+    }
+};
+
+TEST_P(SettingsNotAFileTest, IsNeverWaitedOnReadOrReplaced)
+{
+    const SettingsFile settings = file;
+    const QString at = path;
+    fixtally::test::expect_left_alone(
+        at, [settings, at] { return settings.read(at); },
+        [settings, at] { return settings.write(at); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Standing, SettingsNotAFileTest,
+                         ::testing::Combine(::testing::ValuesIn(fixtally::test::settings_files()),
+                                            ::testing::ValuesIn(fixtally::test::not_a_file_cases())),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).case_name) + "_" +
                                     std::get<1>(info.param).case_name;

@@ -1,12 +1,9 @@
-#include "not_a_file.h"
 #include "platform/ini_profile.h"
 #include "platform/private_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -143,36 +140,6 @@ TEST_F(IniProfile, WriteIntoAMissingFolderFails)
                             QStringLiteral("2012")),
               platform::WriteOutcome::failed);
 }
-
-// A config.ini that is not a regular file (a pipe, device, socket or folder, or a link to one)
-// gives no values and is never replaced, and never holds the program at a read.
-class ConfigIniNotAFile : public ::testing::TestWithParam<fixtally::test::NotAFile> {
-protected:
-    QTemporaryDir dir;
-    QString file = dir.filePath(QStringLiteral("config.ini"));
-
-    void SetUp() override
-    {
-        if (!GetParam().make(file, dir.path()))
-            GTEST_SKIP() << "this account cannot make it: " << std::strerror(errno);
-    }
-};
-
-TEST_P(ConfigIniNotAFile, IsNeverWaitedOnReadOrReplaced)
-{
-    const QString path = file;
-    fixtally::test::expect_left_alone(
-        path, [path] { return read_profile(path, QStringLiteral("config"), QStringLiteral("year")); },
-        [path] {
-            return platform::took_effect(write_profile(path, QStringLiteral("config"),
-                                                       QStringLiteral("year"),
-                                                       QStringLiteral("2012")));
-        });
-}
-
-INSTANTIATE_TEST_SUITE_P(Standing, ConfigIniNotAFile,
-                         ::testing::ValuesIn(fixtally::test::not_a_file_cases()),
-                         [](const auto& info) { return std::string(info.param.case_name); });
 
 TEST(GbkConversion, RoundTripsAndReplacesWhatItCannotConvert)
 {

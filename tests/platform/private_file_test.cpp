@@ -1,7 +1,6 @@
-#include "platform/ini_profile.h"
 #include "platform/private_file.h"
-#include "platform/registry.h"
 #include "platform/sqlcipher_file.h"
+#include "settings_files.h"
 #include "support/ledger_files_fixture.h"
 #include "support/sync_log.h"
 
@@ -21,6 +20,8 @@
 
 using namespace platform;
 using fixtally::test::FailingRename;
+using fixtally::test::SettingsFile;
+using fixtally::test::SettingsFolder;
 using fixtally::test::SyncLog;
 
 namespace {
@@ -307,45 +308,6 @@ TEST_F(PrivateFileTest, NewFileModeFollowsNoLinkAndLeavesFoldersAlone)
 
 // ---- The group of a rewritten settings file ----
 
-// A settings file and how the program writes and reads one value of it.
-struct SettingsStore {
-    const char* case_name;
-    const char* path;  // in the test's folder, which is also XDG_CONFIG_HOME
-    bool (*save)(const QString& path);
-    QString (*saved)(const QString& path);
-};
-
-void PrintTo(const SettingsStore& value, std::ostream* out)
-{
-    *out << value.case_name;
-}
-
-bool save_year_in_config(const QString& path)
-{
-    return took_effect(
-        write_profile(path, QStringLiteral("config"), QStringLiteral("year"), QStringLiteral("2012")));
-}
-
-QString saved_year_in_config(const QString& path)
-{
-    return read_profile(path, QStringLiteral("config"), QStringLiteral("year"));
-}
-
-bool save_year_in_registry(const QString&)
-{
-    return write_registry_text(QStringLiteral("year"), QStringLiteral("2012"));
-}
-
-QString saved_year_in_registry(const QString&)
-{
-    return read_registry_text(QStringLiteral("year"));
-}
-
-const SettingsStore settings_stores[] = {
-    {"ConfigIni", "config.ini", save_year_in_config, saved_year_in_config},
-    {"RegistryIni", "fixtally/registry.ini", save_year_in_registry, saved_year_in_registry},
-};
-
 // Who saves: this account, or one that is a member of no group but its own.
 enum class Saver { this_account, outsider };
 
@@ -387,13 +349,12 @@ bool saved_as(uid_t uid, gid_t gid, bool (*save)(const QString&), const QString&
 }
 
 class SettingsGroupTest
-    : public ::testing::TestWithParam<std::tuple<SettingsStore, GroupCase>> {
+    : public ::testing::TestWithParam<std::tuple<SettingsFile, GroupCase>> {
 protected:
-    QTemporaryDir dir;
-    QByteArray saved_xdg = qgetenv("XDG_CONFIG_HOME");
-    const SettingsStore& store = std::get<0>(GetParam());
+    SettingsFolder dir;
+    const SettingsFile& store = std::get<0>(GetParam());
     const GroupCase& group_case = std::get<1>(GetParam());
-    QString file = dir.filePath(QString::fromUtf8(store.path));
+    QString file = dir.path_of(store);
     uid_t saver_uid = ::geteuid();
     gid_t saver_gid = ::getegid();
     gid_t file_gid = ::getegid();
@@ -413,10 +374,8 @@ protected:
         if (group_case.shared_group)
             file_gid = users->gr_gid;
         ASSERT_NE(saver_gid, users->gr_gid);
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
 
         const QString folder = QFileInfo(file).absolutePath();
-        ASSERT_TRUE(QDir().mkpath(folder));
         for (const QString& each : {dir.path(), folder})
             ASSERT_EQ(::chown(QFile::encodeName(each).constData(), saver_uid, gid_t(-1)), 0);
         QFile out(file);
@@ -427,14 +386,12 @@ protected:
         ASSERT_EQ(::chown(name.constData(), saver_uid, file_gid), 0);
         ASSERT_EQ(::chmod(name.constData(), group_case.mode), 0);
     }
-
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", saved_xdg); }
 };
 
 TEST_P(SettingsGroupTest, KeepsItsGroupWhereTheSaverMayGiveIt)
 {
-    ASSERT_TRUE(saved_as(saver_uid, saver_gid, store.save, file));
-    EXPECT_EQ(store.saved(file), QStringLiteral("2012"));
+    ASSERT_TRUE(saved_as(saver_uid, saver_gid, store.write, file));
+    EXPECT_EQ(store.read(file), QString::fromUtf8(store.written));
 
     struct stat after {};
     ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
@@ -446,7 +403,7 @@ TEST_P(SettingsGroupTest, KeepsItsGroupWhereTheSaverMayGiveIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, SettingsGroupTest,
-                         ::testing::Combine(::testing::ValuesIn(settings_stores),
+                         ::testing::Combine(::testing::ValuesIn(fixtally::test::settings_files()),
                                             ::testing::ValuesIn(group_cases)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).case_name) + "_" +

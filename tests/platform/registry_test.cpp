@@ -1,12 +1,7 @@
-#include "not_a_file.h"
 #include "platform/registry.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -60,32 +55,5 @@ TEST_F(Registry, WithoutAnAbsoluteXdgFolderTheStoreLiesUnderHome)
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral(".config/fixtally/registry.ini"))));
     EXPECT_EQ(read_registry_number(QStringLiteral("Fixtally")), 7);
 }
-
-// A registry.ini that is not a regular file gives no values and is never replaced, and never
-// holds the program at a read.
-class RegistryNotAFile : public Registry,
-                         public ::testing::WithParamInterface<fixtally::test::NotAFile> {
-protected:
-    QString file = config.filePath(QStringLiteral("fixtally/registry.ini"));
-
-    void SetUp() override
-    {
-        Registry::SetUp();
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
-        if (!GetParam().make(file, config.path()))
-            GTEST_SKIP() << "this account cannot make it: " << std::strerror(errno);
-    }
-};
-
-TEST_P(RegistryNotAFile, IsNeverWaitedOnReadOrReplaced)
-{
-    fixtally::test::expect_left_alone(
-        file, [] { return read_registry_text(QStringLiteral("Fixtally")); },
-        [] { return write_registry_text(QStringLiteral("Fixtally"), QStringLiteral("4242")); });
-}
-
-INSTANTIATE_TEST_SUITE_P(Standing, RegistryNotAFile,
-                         ::testing::ValuesIn(fixtally::test::not_a_file_cases()),
-                         [](const auto& info) { return std::string(info.param.case_name); });
 
 }  // namespace

@@ -13,10 +13,7 @@ namespace fixtally::test {
 ProgramFolder::ProgramFolder()
 {
     reset_globals();
-    had_xdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    old_xdg_ = qgetenv("XDG_CONFIG_HOME");
     QDir(dir_.path()).mkpath(QStringLiteral("xdg"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("xdg"))));
     QDir(dir_.path()).mkpath(QStringLiteral("program/date"));
     script.program_folder = path();
     script.now = QDateTime(QDate(2012, 4, 5), QTime(9, 30));
@@ -26,10 +23,6 @@ ProgramFolder::ProgramFolder()
 ProgramFolder::~ProgramFolder()
 {
     platform::install_test_script(nullptr);
-    if (had_xdg_)
-        qputenv("XDG_CONFIG_HOME", old_xdg_);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
     reset_globals();
 }
 

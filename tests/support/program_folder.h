@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/test_script.h"
+#include "support/config_home.h"
 #include "support/user_store_fixture.h"
 
 #include <QTemporaryDir>
@@ -28,8 +29,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray old_xdg_;
-    bool had_xdg_ = false;
+    ConfigHome config_home_{dir_.filePath(QStringLiteral("xdg"))};
 };
 
 }  // namespace fixtally::test

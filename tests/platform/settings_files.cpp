@@ -1,4 +1,8 @@
-#include "not_a_file.h"
+#include "settings_files.h"
+
+#include "platform/ini_profile.h"
+#include "platform/private_file.h"
+#include "platform/registry.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -8,6 +12,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 #include <cstring>
@@ -129,6 +134,48 @@ std::optional<Result> answer_in_time(const QString& path, const std::function<Re
 }
 
 }  // namespace
+
+bool write_ini_key(const QString& path)
+{
+    return platform::took_effect(platform::write_profile(
+        path, QStringLiteral("config"), QStringLiteral("FileName"), QStringLiteral("2013年帐册.sjk")));
+}
+
+QString read_ini_key(const QString& path)
+{
+    return platform::read_profile(path, QStringLiteral("config"), QStringLiteral("FileName"));
+}
+
+bool write_registry_value(const QString&)
+{
+    return platform::write_registry_text(QStringLiteral("Fixtally"), QStringLiteral("4242"));
+}
+
+QString read_registry_value(const QString&)
+{
+    return platform::read_registry_text(QStringLiteral("Fixtally"));
+}
+
+void PrintTo(const SettingsFile& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+std::vector<SettingsFile> settings_files()
+{
+    return {
+        {"ConfigIni", "config.ini", write_ini_key, read_ini_key, "2013年帐册.sjk"},
+        {"RegistryIni", "fixtally/registry.ini", write_registry_value, read_registry_value,
+         "4242"},
+    };
+}
+
+QString SettingsFolder::path_of(const SettingsFile& file) const
+{
+    const QString path = file_path(QString::fromUtf8(file.path));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
+}
 
 void PrintTo(const NotAFile& value, std::ostream* out)
 {

@@ -1,0 +1,70 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "support/config_home.h"
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+namespace fixtally::test {
+
+// One value written and read back through each settings file; the registry file lies in the
+// folder that XDG_CONFIG_HOME names.
+bool write_ini_key(const QString& path);
+QString read_ini_key(const QString& path);
+bool write_registry_value(const QString& path);
+QString read_registry_value(const QString& path);
+
+// One of the two settings files: config.ini in the program folder, registry.ini in the
+// configuration folder.
+struct SettingsFile {
+    const char* case_name;
+    const char* path;  // in the test's folder, which is also XDG_CONFIG_HOME
+    // Writes `written` under its key; true when the write took effect.
+    bool (*write)(const QString& path);
+    QString (*read)(const QString& path);
+    const char* written;
+};
+
+void PrintTo(const SettingsFile& value, std::ostream* out);
+
+std::vector<SettingsFile> settings_files();
+
+// A folder of the test's own that is also the configuration folder, so that both settings files
+// lie in it.
+class SettingsFolder {
+public:
+    QString path() const { return dir_.path(); }
+    QString file_path(const QString& name) const { return dir_.filePath(name); }
+    // Where `file` lies in this folder; its own folder is made.
+    QString path_of(const SettingsFile& file) const;
+
+private:
+    QTemporaryDir dir_;
+    ConfigHome config_home_{dir_.path()};
+};
+
+// Something that is not a regular file, standing at the name of a settings file: a pipe, a
+// device, a socket or a folder, or a symbolic link to one.
+struct NotAFile {
+    const char* case_name;
+    // Makes it at `path`; what a link leads to is made in `folder`. False when this machine does
+    // not let this account make it (the test is then skipped).
+    bool (*make)(const QString& path, const QString& folder);
+};
+
+void PrintTo(const NotAFile& value, std::ostream* out);
+
+std::vector<NotAFile> not_a_file_cases();
+
+// Expects the settings file at `path` to be neither waited on, read nor replaced: `read` gives
+// the empty text, `write` says it failed, and what stands at `path` is left exactly as it was.
+// Each call has a bounded time: one still waiting then (in a pipe's open) is freed through the
+// pipe's write end and counts as a failure, so that the test never hangs.
+void expect_left_alone(const QString& path, const std::function<QString()>& read,
+                       const std::function<bool()>& write);
+
+}  // namespace fixtally::test
