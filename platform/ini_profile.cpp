@@ -95,9 +95,17 @@ Standing standing_at(const QByteArray& path)
     return S_ISREG(entry.st_mode) ? Standing::regular_file : Standing::something_else;
 }
 
-// The bytes of the regular file at `path`. It is opened without waiting and looked at again
-// through the open descriptor, since a pipe or a device may have been put there after
-// standing_at() looked.
+void warn_too_large(const QByteArray& path, qint64 size)
+{
+    qWarning("%s holds %lld bytes, more than the %lld a settings file may hold: it is not read",
+             path.constData(), static_cast<long long>(size),
+             static_cast<long long>(largest_profile_file));
+}
+
+// The bytes of the regular file at `path`, unless it holds more than largest_profile_file. It is
+// opened without waiting and looked at again through the open descriptor, since a pipe or a
+// device may have been put there after standing_at() looked. At most one byte past the bound is
+// read, so a file that grows while it is read costs no more than one that does not.
 std::optional<QByteArray> regular_file_bytes(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -108,15 +116,25 @@ std::optional<QByteArray> regular_file_bytes(const QByteArray& path)
         ::close(fd);
         return std::nullopt;
     }
+    if (opened.st_size > largest_profile_file) {
+        warn_too_large(path, opened.st_size);
+        ::close(fd);
+        return std::nullopt;
+    }
     QFile input;  // closes the descriptor
     if (!input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return std::nullopt;
-    return input.readAll();
+    QByteArray bytes = input.read(largest_profile_file + 1);
+    if (bytes.size() > largest_profile_file) {
+        warn_too_large(path, qMax(qint64(opened.st_size), input.size()));
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 // The file's lines: none when it names nothing, nothing at all when something stands there that
-// is not a regular file or cannot be read (a write must then fail rather than replace it with a
-// file of one key).
+// is not a regular file, is larger than any settings file, or cannot be read (a write must then
+// fail rather than replace it with a file of one key).
 std::optional<std::vector<Line>> read_lines(const QString& file)
 {
     const QByteArray path = QFile::encodeName(file);
@@ -265,6 +283,13 @@ WriteOutcome write_profile(const QString& file, const QString& section, const QS
     QByteArray bytes;
     for (const Line& each : lines)
         bytes += each.raw + "\r\n";
+    // A file past the bound would read back as no settings at all: the old one stays.
+    if (bytes.size() > largest_profile_file) {
+        qWarning("%s would hold %lld bytes, more than the %lld a settings file may hold: not written",
+                 qPrintable(file), static_cast<long long>(bytes.size()),
+                 static_cast<long long>(largest_profile_file));
+        return WriteOutcome::failed;
+    }
     return replace_file(file, bytes);
 }
 

@@ -8,10 +8,17 @@ namespace platform {
 // Windows-style profile (INI) functions on a GBK file. Every call reads or rewrites the file
 // itself: nothing is cached. Section and key names match case-insensitively.
 
-// The value, or the empty text when the file, section or key is missing.
+// The most bytes a profile file may hold, far above what the program writes (a few hundred): a
+// larger file is never read (it gives no values, and a write fails and leaves it as it is), so
+// that a huge or sparse file never holds the program or its memory.
+inline constexpr qint64 largest_profile_file = 1024 * 1024;
+
+// The value, or the empty text when the file, section or key is missing, or when the file is
+// not a regular file or is larger than largest_profile_file.
 QString read_profile(const QString& file, const QString& section, const QString& key);
 // Replaces the key's value, creating the key, the section or the file when missing; the file is
-// rewritten whole by replace_file(), whose outcome this is.
+// rewritten whole by replace_file(), whose outcome this is. Fails, leaving the file as it is,
+// where it could not be read or would grow past largest_profile_file.
 WriteOutcome write_profile(const QString& file, const QString& section, const QString& key,
                            const QString& value);
 

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "core/window_openers.h"
 #include "maintenance/tool_config_window.h"
+#include "platform/ini_profile.h"
 #include "platform/visual_style.h"
 #include "support/main_window_fixture.h"
 #include "support/sync_log.h"
@@ -407,6 +408,13 @@ bool another_accounts_config(const QString& config)
            ::chown(QFile::encodeName(config).constData(), another_account(), gid_t(-1)) == 0;
 }
 
+// The settings at its start, then a hole up to one byte past what a settings file may hold.
+bool config_past_the_bound(const QString& config)
+{
+    return ::truncate(QFile::encodeName(config).constData(),
+                      off_t(platform::largest_profile_file + 1)) == 0;
+}
+
 bool config_linked_to_nowhere(const QString& config)
 {
     return QFile::remove(config) &&
@@ -477,7 +485,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigFileCase{"DanglingLink", config_linked_to_nowhere, false, true, false},
         ConfigFileCase{"FolderInItsPlace", folder_in_place_of_config, false, false, false},
         ConfigFileCase{"ReadOnly", read_only_config, false, false, false},
-        ConfigFileCase{"AnotherAccounts", another_accounts_config, false, false, false}),
+        ConfigFileCase{"AnotherAccounts", another_accounts_config, false, false, false},
+        ConfigFileCase{"LargerThanAnySettingsFile", config_past_the_bound, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolConfigTest, CancelClosesWithoutWriting)

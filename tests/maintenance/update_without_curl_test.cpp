@@ -2,26 +2,16 @@
 #include "core/globals.h"
 #include "maintenance/update_window.h"
 #include "platform/shared_library.h"
+#include "support/log_lines.h"
 #include "support/program_folder.h"
 #include "ui_update_window.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTest>
-#include <mutex>
 
 namespace fixtally {
 namespace {
-
-// What the program logged while the test ran, from any thread.
-std::mutex log_mutex;
-QStringList logged;
-
-void keep_log_line(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    std::lock_guard lock(log_mutex);
-    logged << text;
-}
 
 // A machine without libcurl: the library is refused before anything asks for it (each test runs
 // in a process of its own, so nothing has loaded it yet).
@@ -30,7 +20,6 @@ protected:
     void SetUp() override
     {
         platform::refuse_shared_library("libcurl.so.4");
-        previous_handler = qInstallMessageHandler(keep_log_line);
         program_folder = folder.path();
         folder.write_setting(QStringLiteral("ver"), QStringLiteral("2.1"));
         // A host that is never reached: no transfer can start.
@@ -39,12 +28,11 @@ protected:
     }
     void TearDown() override
     {
-        qInstallMessageHandler(previous_handler);
         free_update_progress_bar();
     }
 
     test::ProgramFolder folder;
-    QtMessageHandler previous_handler = nullptr;
+    test::LogLines log;  // what the program logged while the test ran
 };
 
 // The update keeps its own message for a transfer that cannot start, and the log says why.
@@ -58,7 +46,7 @@ TEST_F(UpdateWithoutCurlTest, SaysInternetConnectionErrorAndLogsTheCause)
     EXPECT_EQ(folder.script.shown_messages.front().text, QStringLiteral("Internet连接错误!"));
     EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("Fixtally 2.1.run.tmp")));
     EXPECT_TRUE(folder.script.opened_urls.isEmpty());
-    std::lock_guard lock(log_mutex);
+    const QStringList logged = log.lines();
     const QStringList causes = logged.filter(QStringLiteral("libcurl.so.4: refused"));
     EXPECT_FALSE(causes.isEmpty()) << logged.join(u'\n').toStdString();
     EXPECT_FALSE(logged.filter(QStringLiteral("A download cannot start")).isEmpty())

@@ -5,6 +5,7 @@
 #include "platform/workbook.h"
 #include "platform/workbook_writer.h"
 #include "settings_files.h"
+#include "support/log_lines.h"
 #include "support/sync_log.h"
 
 #include <sys/stat.h>
@@ -14,11 +15,16 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using fixtally::test::EachSettingsFileTest;
+using fixtally::test::each_settings_file_with;
+using fixtally::test::LogLines;
+using fixtally::test::SettingsCaseName;
 using fixtally::test::SettingsFile;
 using fixtally::test::SettingsFolder;
 using fixtally::test::SyncLog;
@@ -333,13 +339,9 @@ FileState state_of(const QString& path)
             mode_t(file.st_mode & 07777), file.st_uid};
 }
 
-class SettingsFileTest
-    : public ::testing::TestWithParam<std::tuple<SettingsFile, StandingFile>> {
+class SettingsFileTest : public EachSettingsFileTest<StandingFile> {
 protected:
-    SettingsFolder dir;
-    const SettingsFile& file = std::get<0>(GetParam());
-    const StandingFile& standing = std::get<1>(GetParam());
-    QString path = dir.path_of(file);
+    const StandingFile& standing = settings_case;
 
     void SetUp() override
     {
@@ -374,25 +376,15 @@ TEST_P(SettingsFileTest, IsReplacedOnlyWhereTheShopCouldWriteIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Standing, SettingsFileTest,
-                         ::testing::Combine(::testing::ValuesIn(fixtally::test::settings_files()),
-                                            ::testing::ValuesIn(standing_files)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).case_name) + "_" +
-                                    std::get<1>(info.param).case_name;
-                         });
+                         each_settings_file_with(standing_files), SettingsCaseName());
 
 // A settings file that is not a regular file (a pipe, device, socket or folder, or a link to one)
 // gives no values and is never replaced, and never holds the program at a read.
-class SettingsNotAFileTest
-    : public ::testing::TestWithParam<std::tuple<SettingsFile, fixtally::test::NotAFile>> {
+class SettingsNotAFileTest : public EachSettingsFileTest<fixtally::test::NotAFile> {
 protected:
-    SettingsFolder dir;
-    const SettingsFile& file = std::get<0>(GetParam());
-    QString path = dir.path_of(file);
-
     void SetUp() override
     {
-        if (!std::get<1>(GetParam()).make(path, dir.path()))
+        if (!settings_case.make(path, dir.path()))
             GTEST_SKIP() << "this account cannot make it: " << std::strerror(errno);
     }
 };
@@ -407,11 +399,118 @@ TEST_P(SettingsNotAFileTest, IsNeverWaitedOnReadOrReplaced)
 }
 
 INSTANTIATE_TEST_SUITE_P(Standing, SettingsNotAFileTest,
-                         ::testing::Combine(::testing::ValuesIn(fixtally::test::settings_files()),
-                                            ::testing::ValuesIn(fixtally::test::not_a_file_cases())),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).case_name) + "_" +
-                                    std::get<1>(info.param).case_name;
-                         });
+                         each_settings_file_with(fixtally::test::not_a_file_cases()), SettingsCaseName());
+
+// ---- How large a settings file may be ----
+
+// A settings file grown to a size: what the program wrote (its own value, or another section
+// alone), then one long comment line up to the size, or a hole past the bound (a sparse file
+// costs no disk).
+struct SettingsSize {
+    const char* case_name;
+    // The size; 0 when this file system takes none of the sizes tried (the test is skipped).
+    qint64 (*size)(const QString& path);
+    bool holds_the_value;  // else only a section of another program
+    bool kept;             // false: never read (no values), never replaced
+};
+
+void PrintTo(const SettingsSize& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+qint64 at_the_bound(const QString&)
+{
+    return largest_profile_file;
+}
+
+qint64 one_byte_over(const QString&)
+{
+    return largest_profile_file + 1;
+}
+
+qint64 two_gib(const QString&)
+{
+    return qint64(2) << 30;
+}
+
+// The largest size the file system gives a file, found by trying from the largest offset down.
+qint64 largest_the_file_system_takes(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (qint64 size = std::numeric_limits<off_t>::max(); size > (qint64(2) << 30); size /= 2) {
+        if (::truncate(name.constData(), off_t(size)) == 0)
+            return size;
+    }
+    return 0;
+}
+
+const SettingsSize settings_sizes[] = {
+    {"AtTheBound", at_the_bound, true, true},
+    // The value added would take the file past the bound: the write fails, the file stays.
+    {"AtTheBoundTheWriteWouldGrow", at_the_bound, false, false},
+    {"OneByteOver", one_byte_over, true, false},
+    {"SparseTwoGiB", two_gib, true, false},
+    {"SparseLargest", largest_the_file_system_takes, true, false},
+};
+
+class SettingsSizeTest : public EachSettingsFileTest<SettingsSize> {
+protected:
+    const SettingsSize& size_case = settings_case;
+    qint64 size = 0;
+
+    void SetUp() override
+    {
+        if (size_case.holds_the_value) {
+            ASSERT_TRUE(file.write(path));
+        } else {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_GT(out.write("[other]\r\nkept=1\r\n"), 0);
+        }
+        size = size_case.size(path);
+        if (size == 0)
+            GTEST_SKIP() << "this file system takes no file larger than 2 GiB";
+        QFile grown(path);
+        ASSERT_TRUE(grown.open(QIODevice::ReadWrite));
+        if (size > largest_profile_file) {
+            ASSERT_TRUE(grown.resize(size));
+            return;
+        }
+        const qint64 left = size - grown.size();
+        ASSERT_GE(left, 3);
+        ASSERT_TRUE(grown.seek(grown.size()));
+        ASSERT_EQ(grown.write(";" + QByteArray(left - 3, 'x') + "\r\n"), left);
+    }
+};
+
+// A settings file larger than any the program writes is never read whole: it gives no values,
+// the log names its size, and a write fails and leaves it as it is, since what it holds may be
+// the shop's. One at the bound is read and rewritten whole; a write that would take it past the
+// bound fails.
+TEST_P(SettingsSizeTest, OnlyAFileWithinTheBoundIsReadOrRewritten)
+{
+    if (size_case.kept) {
+        EXPECT_EQ(file.read(path), QString::fromUtf8(file.written));
+        EXPECT_TRUE(file.write(path));
+        EXPECT_EQ(QFileInfo(path).size(), size) << "the comment line was not kept";
+        EXPECT_EQ(file.read(path), QString::fromUtf8(file.written));
+        return;
+    }
+    const LogLines log;
+    const SettingsFile settings = file;
+    const QString at = path;
+    fixtally::test::expect_left_alone(
+        at, [settings, at] { return settings.read(at); },
+        [settings, at] { return settings.write(at); });
+    // The log names the cause, with the file's size.
+    if (size > largest_profile_file) {
+        EXPECT_TRUE(log.has_line_with({QFileInfo(path).fileName(), QString::number(size)}))
+            << log.lines().join(u'\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsSizeTest,
+                         each_settings_file_with(settings_sizes), SettingsCaseName());
 
 }  // namespace

@@ -89,6 +89,8 @@ struct Entry {
     ino_t inode = 0;
     uid_t owner = 0;
     gid_t group = 0;
+    off_t size = 0;
+    qint64 modified_ns = 0;
     QString link_target;
     bool operator==(const Entry&) const = default;
 };
@@ -96,7 +98,8 @@ struct Entry {
 void PrintTo(const Entry& value, std::ostream* out)
 {
     *out << "mode " << std::oct << value.mode << std::dec << ", inode " << value.inode
-         << ", owner " << value.owner << ":" << value.group << ", link to \""
+         << ", owner " << value.owner << ":" << value.group << ", " << value.size
+         << " bytes, modified " << value.modified_ns << ", link to \""
          << value.link_target.toStdString() << '"';
 }
 
@@ -105,8 +108,14 @@ Entry entry_at(const QString& path)
     struct stat entry {};
     if (::lstat(native(path).constData(), &entry) != 0)
         return {};
-    return {entry.st_mode,  entry.st_dev, entry.st_ino, entry.st_uid,
-            entry.st_gid, QFile::symLinkTarget(path)};
+    return {entry.st_mode,
+            entry.st_dev,
+            entry.st_ino,
+            entry.st_uid,
+            entry.st_gid,
+            entry.st_size,
+            qint64(entry.st_mtim.tv_sec) * 1000000000 + entry.st_mtim.tv_nsec,
+            QFile::symLinkTarget(path)};
 }
 
 constexpr std::chrono::seconds call_time_limit(20);

@@ -7,7 +7,11 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
+#include <tuple>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace fixtally::test {
 
@@ -47,6 +51,35 @@ private:
     ConfigHome config_home_{dir_.path()};
 };
 
+// A test of each settings file against each case of a table: the file, the case, and where the
+// file lies in a folder of the test's own.
+template <typename Case>
+class EachSettingsFileTest
+    : public ::testing::TestWithParam<std::tuple<SettingsFile, Case>> {
+protected:
+    SettingsFolder dir;
+    const SettingsFile& file = std::get<0>(this->GetParam());
+    const Case& settings_case = std::get<1>(this->GetParam());
+    QString path = dir.path_of(file);
+};
+
+// Every settings file with every one of `cases`.
+template <typename Cases>
+auto each_settings_file_with(const Cases& cases)
+{
+    return ::testing::Combine(::testing::ValuesIn(settings_files()), ::testing::ValuesIn(cases));
+}
+
+// "ConfigIni_" and the case's name.
+struct SettingsCaseName {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<SettingsFile, Case>>& info) const
+    {
+        return std::string(std::get<0>(info.param).case_name) + "_" +
+               std::get<1>(info.param).case_name;
+    }
+};
+
 // Something that is not a regular file, standing at the name of a settings file: a pipe, a
 // device, a socket or a folder, or a symbolic link to one.
 struct NotAFile {
@@ -61,7 +94,8 @@ void PrintTo(const NotAFile& value, std::ostream* out);
 std::vector<NotAFile> not_a_file_cases();
 
 // Expects the settings file at `path` to be neither waited on, read nor replaced: `read` gives
-// the empty text, `write` says it failed, and what stands at `path` is left exactly as it was.
+// the empty text, `write` says it failed, and what stands at `path` is left exactly as it was
+// (the same node, its size and time of change).
 // Each call has a bounded time: one still waiting then (in a pipe's open) is freed through the
 // pipe's write end and counts as a failure, so that the test never hangs.
 void expect_left_alone(const QString& path, const std::function<QString()>& read,
