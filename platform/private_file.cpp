@@ -128,16 +128,17 @@ std::optional<Kept> what_to_keep(const QString& path)
 
 // Gives the file open at `fd`, written for `path`, the group it keeps, and returns the
 // permission bits it may then have. A group this account may not give (one it is no member of)
-// does not fail the write: the file keeps the group a new file gets there, and since the group
-// bits were meant for another group, that one may do no more than every other account.
+// does not fail the write: the file keeps the group a new file gets there. The old group's
+// members are then among the other accounts, and the new group's were among them before, so
+// both the group and the others get only what the old file let both its group and others do.
 mode_t give_kept_group(int fd, const Kept& kept, const QString& path)
 {
     if (!kept.group || ::fchown(fd, uid_t(-1), *kept.group) == 0)
         return kept.mode;
-    qWarning("%s could not keep its group (%s): the group it has now may do no more than others",
+    qWarning("%s could not keep its group (%s): its group and others may do only what both could",
              qPrintable(path), std::strerror(errno));
-    const mode_t others = kept.mode & 07;
-    return (kept.mode & ~mode_t(070)) | (kept.mode & (others << 3));
+    const mode_t group_and_others = (kept.mode >> 3) & kept.mode & 07;
+    return (kept.mode & 0700) | (group_and_others << 3) | group_and_others;
 }
 
 // The permission bits of a program made of a file with `mode`: a run bit beside each read bit.

@@ -29,8 +29,10 @@ enum class FileKind { data, program };
 // (platform/work_file.h), synced and renamed over it, and the folder synced, so a reader never
 // sees half a file and a symbolic link at `path` is replaced, not followed. The new file keeps
 // the permissions and the group of the regular file it replaces; where this account may not give
-// it that group, it has the group a new file gets there, which may do no more than every other
-// account. A new one is readable by its owner alone. A program gets its run bits as well
+// it that group, it has the group a new file gets there, and that group and the other accounts
+// may each do only what the old file let both its group and the others do (0664 becomes 0644,
+// 0604 becomes 0600), so that no account can do more with it than before. A new one is readable
+// by its owner alone. A program gets its run bits as well
 // (give_run_bits()), before it is synced and named, so that the name never stands for it
 // without them.
 // A regular file that this account could not write in place is refused (failed, EACCES, the

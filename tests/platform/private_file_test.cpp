@@ -4,8 +4,8 @@
 #include "support/ledger_files_fixture.h"
 #include "support/sync_log.h"
 
+#include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,14 +14,20 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <functional>
+#include <iterator>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 using namespace platform;
 using fixtally::test::FailingRename;
+using fixtally::test::EachSettingsFileTest;
+using fixtally::test::each_settings_file_with;
+using fixtally::test::SettingsCaseName;
 using fixtally::test::SettingsFile;
-using fixtally::test::SettingsFolder;
 using fixtally::test::SyncLog;
 
 namespace {
@@ -308,15 +314,82 @@ TEST_F(PrivateFileTest, NewFileModeFollowsNoLinkAndLeavesFoldersAlone)
 
 // ---- The group of a rewritten settings file ----
 
-// Who saves: this account, or one that is a member of no group but its own.
-enum class Saver { this_account, outsider };
+// Accounts and groups of the test's own: root may take any number, named or not.
+constexpr uid_t saver_account = 40001;
+constexpr gid_t saver_group = 40101;  // the saver's own: the group a new file gets
+constexpr gid_t file_group = 40102;   // the file's group before the save
+
+// Someone who may use the file: an account and its groups, the first its own.
+struct Account {
+    const char* name;
+    uid_t uid;
+    std::vector<gid_t> groups;
+};
+
+// Every class of account that the permission bits tell apart, before the save and after it.
+const Account account_classes[] = {
+    {"owner", saver_account, {saver_group}},
+    {"member of the old group", 40002, {file_group}},
+    {"member of the new group", 40003, {saver_group}},
+    {"member of both groups", 40004, {file_group, saver_group}},
+    {"anyone else", 40005, {40103}},
+};
+
+// Runs `act` in a child process as `account`; its exit status, or -1 when it did not run as it.
+int run_as(const Account& account, const std::function<int()>& act)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool switched = ::setgroups(account.groups.size(), account.groups.data()) == 0 &&
+                              ::setgid(account.groups.front()) == 0 &&
+                              ::setuid(account.uid) == 0;
+        _exit(switched ? act() : 255);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// What an account may do with a file, as the system answers its open.
+struct Access {
+    bool read = false;
+    bool write = false;
+    bool operator==(const Access&) const = default;
+    bool within(const Access& other) const
+    {
+        return (!read || other.read) && (!write || other.write);
+    }
+};
+
+void PrintTo(const Access& value, std::ostream* out)
+{
+    *out << (value.read ? "r" : "-") << (value.write ? "w" : "-");
+}
+
+Access access_of(const Account& account, const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int answer = run_as(account, [&name] {
+        int may = 0;
+        for (const auto& [flags, bit] : {std::pair{O_RDONLY, 1}, std::pair{O_WRONLY, 2}}) {
+            const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                may |= bit;
+                ::close(fd);
+            }
+        }
+        return may;
+    });
+    EXPECT_GE(answer, 0) << "could not act as " << account.name;
+    return {(answer & 1) != 0, (answer & 2) != 0};
+}
 
 struct GroupCase {
     const char* case_name;
-    Saver saver;
-    bool shared_group;  // the file's group is "users", not the saver's own
-    mode_t mode;        // the file's permissions before the save
-    bool group_kept;    // false: the file gets the saver's own group
+    mode_t mode;         // the file's permissions before the save
+    bool saver_in_group;  // the saver may give the file its group
     mode_t mode_after;
 };
 
@@ -325,89 +398,86 @@ void PrintTo(const GroupCase& value, std::ostream* out)
     *out << value.case_name;
 }
 
-// Where the group cannot be kept, the saver's own group gets no more than every other account.
+// Where the saver may not keep the group, the new group and the others may each do only what
+// both the old group and the others could.
 const GroupCase group_cases[] = {
-    {"OwnGroup", Saver::this_account, false, 0640, true, 0640},
-    {"SharedGroup", Saver::this_account, true, 0664, true, 0664},
-    {"OutsiderOthersRead", Saver::outsider, true, 0664, false, 0644},
-    {"OutsiderGroupOnly", Saver::outsider, true, 0660, false, 0600},
+    {"Kept0664", 0664, true, 0664},
+    {"Kept0640", 0640, true, 0640},
+    {"Kept0604", 0604, true, 0604},
+    {"NotKept0604", 0604, false, 0600},
+    {"NotKept0606", 0606, false, 0600},
+    {"NotKept0646", 0646, false, 0644},
+    {"NotKept0624", 0624, false, 0600},
+    {"NotKept0664", 0664, false, 0644},
+    {"NotKept0660", 0660, false, 0600},
+    {"NotKept0640", 0640, false, 0600},
+    {"NotKept0644", 0644, false, 0644},
 };
 
-// Runs `save` in a child process of account `uid` whose only group is `gid`; true when the save
-// took effect.
-bool saved_as(uid_t uid, gid_t gid, bool (*save)(const QString&), const QString& path)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool switched =
-            ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
-        _exit(switched && save(path) ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
-class SettingsGroupTest
-    : public ::testing::TestWithParam<std::tuple<SettingsFile, GroupCase>> {
+class SettingsGroupTest : public EachSettingsFileTest<GroupCase> {
 protected:
-    SettingsFolder dir;
-    const SettingsFile& store = std::get<0>(GetParam());
-    const GroupCase& group_case = std::get<1>(GetParam());
-    QString file = dir.path_of(store);
-    uid_t saver_uid = ::geteuid();
-    gid_t saver_gid = ::getegid();
-    gid_t file_gid = ::getegid();
+    const GroupCase& group_case = settings_case;
+    Account saver{"the saver", saver_account, {saver_group}};
 
     void SetUp() override
     {
         if (::geteuid() != 0)
-            GTEST_SKIP() << "only root can give files to another account and group";
-        const group* users = ::getgrnam("users");
-        const passwd* nobody = ::getpwnam("nobody");
-        if (!users || !nobody)
-            GTEST_SKIP() << "no group \"users\" or account \"nobody\" here";
-        if (group_case.saver == Saver::outsider) {
-            saver_uid = nobody->pw_uid;
-            saver_gid = nobody->pw_gid;
+            GTEST_SKIP() << "only root can act as other accounts and give files to them";
+        if (group_case.saver_in_group)
+            saver.groups.push_back(file_group);
+        // The saver's folders; every account may pass through them to the file.
+        const QString folder = QFileInfo(path).absolutePath();
+        for (const QString& each : {dir.path(), folder}) {
+            const QByteArray name = QFile::encodeName(each);
+            ASSERT_EQ(::chown(name.constData(), saver_account, saver_group), 0);
+            ASSERT_EQ(::chmod(name.constData(), 0711), 0);
         }
-        if (group_case.shared_group)
-            file_gid = users->gr_gid;
-        ASSERT_NE(saver_gid, users->gr_gid);
-
-        const QString folder = QFileInfo(file).absolutePath();
-        for (const QString& each : {dir.path(), folder})
-            ASSERT_EQ(::chown(QFile::encodeName(each).constData(), saver_uid, gid_t(-1)), 0);
-        QFile out(file);
+        QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         ASSERT_GT(out.write("[HKEY_LOCAL_MACHINE]\r\n[config]\r\n"), 0);
         out.close();
-        const QByteArray name = QFile::encodeName(file);
-        ASSERT_EQ(::chown(name.constData(), saver_uid, file_gid), 0);
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(::chown(name.constData(), saver_account, file_group), 0);
         ASSERT_EQ(::chmod(name.constData(), group_case.mode), 0);
     }
 };
 
-TEST_P(SettingsGroupTest, KeepsItsGroupWhereTheSaverMayGiveIt)
+// A rewritten settings file keeps its group where the saver may give it, and then everyone
+// keeps what they could do. Where the saver may not, the file gets the saver's group and no
+// account can do more with it than before: not the owner, not the old group's members (now
+// among the others), not the new group's (among the others before), nor anyone else.
+TEST_P(SettingsGroupTest, NoAccountMayDoMoreWithTheRewrittenFile)
 {
-    ASSERT_TRUE(saved_as(saver_uid, saver_gid, store.write, file));
-    EXPECT_EQ(store.read(file), QString::fromUtf8(store.written));
+    std::vector<Access> before;
+    for (const Account& account : account_classes)
+        before.push_back(access_of(account, path));
+
+    const SettingsFile settings = file;
+    const QString at = path;
+    ASSERT_EQ(run_as(saver, [settings, at] { return settings.write(at) ? 0 : 1; }), 0);
+    EXPECT_EQ(file.read(path), QString::fromUtf8(file.written));
 
     struct stat after {};
-    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
     EXPECT_TRUE(S_ISREG(after.st_mode));
-    EXPECT_EQ(after.st_uid, saver_uid);
-    EXPECT_EQ(after.st_gid, group_case.group_kept ? file_gid : saver_gid);
+    EXPECT_EQ(after.st_uid, saver_account);
+    EXPECT_EQ(after.st_gid, group_case.saver_in_group ? file_group : saver_group);
     EXPECT_EQ(after.st_mode & 07777, group_case.mode_after)
         << "mode " << std::oct << (after.st_mode & 07777) << ", wanted " << group_case.mode_after;
+
+    for (size_t i = 0; i < std::size(account_classes); ++i) {
+        const Account& account = account_classes[i];
+        SCOPED_TRACE(account.name);
+        const Access now = access_of(account, path);
+        EXPECT_TRUE(now.within(before[i])) << "before " << ::testing::PrintToString(before[i])
+                                           << ", after " << ::testing::PrintToString(now);
+        if (group_case.saver_in_group || account.uid == saver_account) {
+            EXPECT_EQ(now, before[i]);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, SettingsGroupTest,
-                         ::testing::Combine(::testing::ValuesIn(fixtally::test::settings_files()),
-                                            ::testing::ValuesIn(group_cases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).case_name) + "_" +
-                                    std::get<1>(info.param).case_name;
-                         });
+                         each_settings_file_with(group_cases), SettingsCaseName());
 
 }  // namespace
