@@ -2,14 +2,16 @@
 // to the X server's MapNotify of a top-level window whose title holds the given text. Then
 // stops the program by its process id.
 //   map_timer TITLE_TEXT TIMEOUT_MS PROGRAM [ARGS...]
-// Prints the milliseconds on one line; exits non-zero (printing why) when the program ends, or
-// the time runs out, before such a window appears.
+// Prints the milliseconds and the program's peak memory (its largest resident set, in KiB, as
+// the kernel reports it when the stopped program is collected) on one line; exits non-zero
+// (printing why) when the program ends, or the time runs out, before such a window appears.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -55,17 +57,20 @@ std::string window_title(Display* display, Window window)
     return title;
 }
 
-// Stops the child: SIGTERM, then SIGKILL if it is still there after a second.
-void stop_child(pid_t pid)
+// Stops the child: SIGTERM, then SIGKILL if it is still there after a second. Returns its peak
+// resident set in KiB.
+long stop_child(pid_t pid)
 {
+    rusage usage{};
     kill(pid, SIGTERM);
     for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
+        if (wait4(pid, nullptr, WNOHANG, &usage) == pid)
+            return usage.ru_maxrss;
         usleep(10000);
     }
     kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    wait4(pid, nullptr, 0, &usage);
+    return usage.ru_maxrss;
 }
 
 int x_error_ignored(Display*, XErrorEvent*)
@@ -130,12 +135,12 @@ int main(int argc, char** argv)
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
         poll(&fd, 1, left < 50 ? int(left) + 1 : 50);
     }
-    stop_child(pid);
+    const long peak_kib = stop_child(pid);
     XCloseDisplay(display);
     if (failure) {
         std::fprintf(stderr, "map_timer: %s\n", failure);
         return 1;
     }
-    std::printf("%.1f\n", mapped_at - start);
+    std::printf("%.1f %ld\n", mapped_at - start, peak_kib);
     return 0;
 }
