@@ -95,17 +95,17 @@ Standing standing_at(const QByteArray& path)
     return S_ISREG(entry.st_mode) ? Standing::regular_file : Standing::something_else;
 }
 
-void warn_too_large(const QByteArray& path, qint64 size)
+// Logs that the settings file `path` is or would be too large, with its size.
+void warn_too_large(const char* path, const char* holds, qint64 size, const char* outcome)
 {
-    qWarning("%s holds %lld bytes, more than the %lld a settings file may hold: it is not read",
-             path.constData(), static_cast<long long>(size),
-             static_cast<long long>(largest_profile_file));
+    qWarning("%s %s %lld bytes, more than the %lld a settings file may hold: %s", path, holds,
+             static_cast<long long>(size), static_cast<long long>(largest_profile_file), outcome);
 }
 
 // The bytes of the regular file at `path`, unless it holds more than largest_profile_file. It is
 // opened without waiting and looked at again through the open descriptor, since a pipe or a
-// device may have been put there after standing_at() looked. At most one byte past the bound is
-// read, so a file that grows while it is read costs no more than one that does not.
+// device may have been put there after standing_at() looked. The read is sized by what fstat
+// saw; a file that grew since is read on up to one byte past the bound, never further.
 std::optional<QByteArray> regular_file_bytes(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -117,16 +117,18 @@ std::optional<QByteArray> regular_file_bytes(const QByteArray& path)
         return std::nullopt;
     }
     if (opened.st_size > largest_profile_file) {
-        warn_too_large(path, opened.st_size);
+        warn_too_large(path.constData(), "holds", opened.st_size, "it is not read");
         ::close(fd);
         return std::nullopt;
     }
     QFile input;  // closes the descriptor
     if (!input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return std::nullopt;
-    QByteArray bytes = input.read(largest_profile_file + 1);
+    QByteArray bytes = input.read(opened.st_size + 1);
+    if (bytes.size() > opened.st_size)
+        bytes += input.read(largest_profile_file + 1 - bytes.size());
     if (bytes.size() > largest_profile_file) {
-        warn_too_large(path, qMax(qint64(opened.st_size), input.size()));
+        warn_too_large(path.constData(), "holds", input.size(), "it is not read");
         return std::nullopt;
     }
     return bytes;
@@ -285,9 +287,7 @@ WriteOutcome write_profile(const QString& file, const QString& section, const QS
         bytes += each.raw + "\r\n";
     // A file past the bound would read back as no settings at all: the old one stays.
     if (bytes.size() > largest_profile_file) {
-        qWarning("%s would hold %lld bytes, more than the %lld a settings file may hold: not written",
-                 qPrintable(file), static_cast<long long>(bytes.size()),
-                 static_cast<long long>(largest_profile_file));
+        warn_too_large(qPrintable(file), "would hold", bytes.size(), "not written");
         return WriteOutcome::failed;
     }
     return replace_file(file, bytes);

@@ -32,9 +32,8 @@ enum class FileKind { data, program };
 // it that group, it has the group a new file gets there, and that group and the other accounts
 // may each do only what the old file let both its group and the others do (0664 becomes 0644,
 // 0604 becomes 0600), so that no account can do more with it than before. A new one is readable
-// by its owner alone. A program gets its run bits as well
-// (give_run_bits()), before it is synced and named, so that the name never stands for it
-// without them.
+// by its owner alone. A program gets its run bits as well (give_run_bits()), before it is synced
+// and named, so that the name never stands for it without them.
 // A regular file that this account could not write in place is refused (failed, EACCES, the
 // file as it was): one whose owner is another account, or whose owner may not write it (root
 // too, whom the system would let write it). What killed runs of ours left in that folder is

@@ -25,7 +25,6 @@ using fixtally::test::EachSettingsFileTest;
 using fixtally::test::each_settings_file_with;
 using fixtally::test::LogLines;
 using fixtally::test::SettingsCaseName;
-using fixtally::test::SettingsFile;
 using fixtally::test::SettingsFolder;
 using fixtally::test::SyncLog;
 using fixtally::test::write_ini_key;
@@ -391,11 +390,7 @@ protected:
 
 TEST_P(SettingsNotAFileTest, IsNeverWaitedOnReadOrReplaced)
 {
-    const SettingsFile settings = file;
-    const QString at = path;
-    fixtally::test::expect_left_alone(
-        at, [settings, at] { return settings.read(at); },
-        [settings, at] { return settings.write(at); });
+    fixtally::test::expect_left_alone(file, path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Standing, SettingsNotAFileTest,
@@ -498,11 +493,7 @@ TEST_P(SettingsSizeTest, OnlyAFileWithinTheBoundIsReadOrRewritten)
         return;
     }
     const LogLines log;
-    const SettingsFile settings = file;
-    const QString at = path;
-    fixtally::test::expect_left_alone(
-        at, [settings, at] { return settings.read(at); },
-        [settings, at] { return settings.write(at); });
+    fixtally::test::expect_left_alone(file, path);
     // The log names the cause, with the file's size.
     if (size > largest_profile_file) {
         EXPECT_TRUE(log.has_line_with({QFileInfo(path).fileName(), QString::number(size)}))

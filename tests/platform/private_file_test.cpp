@@ -27,7 +27,6 @@ using fixtally::test::FailingRename;
 using fixtally::test::EachSettingsFileTest;
 using fixtally::test::each_settings_file_with;
 using fixtally::test::SettingsCaseName;
-using fixtally::test::SettingsFile;
 using fixtally::test::SyncLog;
 
 namespace {
@@ -452,9 +451,7 @@ TEST_P(SettingsGroupTest, NoAccountMayDoMoreWithTheRewrittenFile)
     for (const Account& account : account_classes)
         before.push_back(access_of(account, path));
 
-    const SettingsFile settings = file;
-    const QString at = path;
-    ASSERT_EQ(run_as(saver, [settings, at] { return settings.write(at) ? 0 : 1; }), 0);
+    ASSERT_EQ(run_as(saver, [this] { return file.write(path) ? 0 : 1; }), 0);
     EXPECT_EQ(file.read(path), QString::fromUtf8(file.written));
 
     struct stat after {};

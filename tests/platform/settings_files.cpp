@@ -205,12 +205,14 @@ std::vector<NotAFile> not_a_file_cases()
     };
 }
 
-void expect_left_alone(const QString& path, const std::function<QString()>& read,
-                       const std::function<bool()>& write)
+void expect_left_alone(const SettingsFile& file, const QString& path)
 {
     const Entry before = entry_at(path);
     ASSERT_NE(before.mode, mode_t(0)) << "nothing stands at " << path.toStdString();
 
+    // Copies: a call that never answers keeps its thread, and what it reads, alive.
+    const std::function<QString()> read = [file, path] { return file.read(path); };
+    const std::function<bool()> write = [file, path] { return file.write(path); };
     const std::optional<QString> value = answer_in_time(path, read);
     ASSERT_TRUE(value) << "the read was still waiting after " << call_time_limit.count() << " s";
     EXPECT_EQ(value->toStdString(), "");

@@ -93,12 +93,11 @@ void PrintTo(const NotAFile& value, std::ostream* out);
 
 std::vector<NotAFile> not_a_file_cases();
 
-// Expects the settings file at `path` to be neither waited on, read nor replaced: `read` gives
-// the empty text, `write` says it failed, and what stands at `path` is left exactly as it was
-// (the same node, its size and time of change).
+// Expects the settings file `file` at `path` to be neither waited on, read nor replaced: its
+// read gives the empty text, its write says it failed, and what stands at `path` is left exactly
+// as it was (the same node, its size and time of change).
 // Each call has a bounded time: one still waiting then (in a pipe's open) is freed through the
 // pipe's write end and counts as a failure, so that the test never hangs.
-void expect_left_alone(const QString& path, const std::function<QString()>& read,
-                       const std::function<bool()>& write);
+void expect_left_alone(const SettingsFile& file, const QString& path);
 
 }  // namespace fixtally::test
