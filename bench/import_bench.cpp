@@ -1,33 +1,38 @@
 // How long the Excel import of a large contact sheet takes (read, save into the ledger, reload of
-// the contact list) against the workbook library alone reading the same sheet in this process on
-// the main thread, and the peak memory of the import. Run in a process of its own, so that its
-// peak is the import's: QT_QPA_PLATFORM=offscreen ./bench/import_bench
+// the contact list) against the workbook library alone reading the same sheet on the main thread,
+// and the peak memory of the import. Run: QT_QPA_PLATFORM=offscreen ./bench/import_bench
 // Prints the times, the ratio (goal: at most 2) and the peaks (goal: the program's process under
 // 250 MB while it imports; the reader child's peak is shown beside it). A second case reads a
 // sheet of about as many one-letter rows as a read accepts into the employees' list (the kind of
 // the most columns) and prints the peak of that read against the same goal.
+// This process writes the sheets; each import and each read runs in a fresh process of this
+// benchmark that only opens the main window and imports, so that its peak carries nothing of what
+// ran before it (the sheets' writing, an earlier import: the free memory a worker thread's malloc
+// arena keeps after an import is not returned by malloc_trim, and whether the next import reuses
+// it is chance).
 
-#include "core/list_loaders.h"
 #include "core/main_window.h"
 #include "core/main_window_access.h"
 #include "core/window_openers.h"
 #include "maintenance/excel_import_window.h"
-#include "platform/database.h"
 #include "platform/sqlcipher_file.h"
 #include "platform/workbook.h"
 #include "support/main_window_fixture.h"
 #include "ui_excel_import_window.h"
 #include "ui_main_window.h"
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <xlsxwriter.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 
 namespace fixtally {
 namespace {
@@ -36,6 +41,10 @@ constexpr int record_count = 100000;
 constexpr int rounds = 3;
 constexpr double ratio_goal = 2.0;
 constexpr long peak_goal_mb = 250;
+constexpr int child_time_limit_ms = 300000;
+
+// Set for a case's child process: the sheet it reads.
+constexpr char sheet_variable[] = "FIXTALLY_IMPORT_BENCH_SHEET";
 
 // The process's peak resident memory since the last reset_peak(), from /proc.
 long peak_kb()
@@ -68,8 +77,7 @@ const char* verdict(bool met)
     return met ? "met" : "MISSED";
 }
 
-// The sheet as a spreadsheet program writes it (shared strings), made by libxlsxwriter directly
-// so that making it leaves little behind in this process.
+// The sheet as a spreadsheet program writes it (shared strings), made by libxlsxwriter directly.
 bool write_contact_sheet(const QString& path)
 {
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
@@ -115,56 +123,111 @@ bool write_one_letter_sheet(const QString& path)
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
-class ImportBench : public test::MainWindowFixture {};
+// What a case's child process reports, by name.
+using Figures = std::map<std::string, long long>;
 
-TEST_F(ImportBench, ImportOfAContactSheet)
+// In a case's child process: one figure for the process that started it.
+void report(const char* name, long long value)
+{
+    std::printf("figure %s %lld\n", name, value);
+}
+
+// Runs the current case again in a fresh process of this benchmark, which reads `sheet`; the
+// figures it reported, empty (with a failure) when it failed.
+Figures run_case_in_child(const QString& sheet)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(sheet_variable), sheet);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+    const bool ended = child.waitForFinished(child_time_limit_ms);
+    const QByteArray output = child.readAllStandardOutput();
+    if (!ended || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        ADD_FAILURE() << "the case's child process failed:\n" << output.constData();
+        return {};
+    }
+    Figures figures;
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 3 && words[0] == "figure")
+            figures[words[1].toStdString()] = words[2].toLongLong();
+    }
+    return figures;
+}
+
+class ImportBench : public test::MainWindowFixture {
+protected:
+    void import_contacts(const QString& sheet);
+    void read_one_letter_rows(const QString& sheet);
+};
+
+// A child's case: the program opens its main window and imports the sheet once.
+void ImportBench::import_contacts(const QString& sheet)
 {
     // The ledger is keyed at the program's own cost, not the tests' cheap one.
     platform::set_key_iterations(platform::program_key_iterations);
     prepare();
     ASSERT_FALSE(HasFatalFailure());
-    const QString path = QDir(program_folder()).filePath(QStringLiteral("contacts.xlsx"));
-    ASSERT_TRUE(write_contact_sheet(path));
-    malloc_trim(0);
     MainWindow* main = open_window();
     ASSERT_NE(main, nullptr);
-
-    qint64 best = -1;
-    qint64 best_read = -1;
-    long peak = 0;
-    long before = 0;
-    for (int round = 0; round < rounds; ++round) {
-        // Each round starts from an empty contact table and list, with freed memory returned.
-        ASSERT_TRUE(ledger_connection().execute(QStringLiteral("DELETE FROM 通讯记录表")));
-        open_contact_table();
-        load_contact_list();
-        malloc_trim(0);
-        ASSERT_TRUE(reset_peak());
-        before = std::max(before, peak_kb());
-        qint64 imported = 0;
-        qint64 read_ms = 0;
-        script.modal_drivers.push_back([&](QDialog* dialog) {
-            auto& w = *static_cast<ExcelImportWindow*>(dialog);
-            QTest::mouseClick(w.ui->导入通讯录单选框, Qt::LeftButton);
-            script.file_answers.push_back(path);
-            QElapsedTimer timer;
-            timer.start();
-            QTest::mouseClick(w.ui->选择文件按钮, Qt::LeftButton);
-            read_ms = timer.elapsed();
-            QTest::mouseClick(w.ui->保存数据导入按钮, Qt::LeftButton);
-            imported = timer.elapsed();
-        });
-        main_menu_excel_import_clicked();
-        peak = std::max(peak, peak_kb());
-        ASSERT_EQ(main->ui->通讯录列表->list_model()->row_count(), record_count);
-        best = best < 0 ? imported : std::min(best, imported);
-        best_read = best_read < 0 ? read_ms : std::min(best_read, read_ms);
-    }
+    ASSERT_TRUE(reset_peak());
+    const long before = peak_kb();
+    qint64 imported = 0;
+    qint64 read_ms = 0;
+    script.modal_drivers.push_back([&](QDialog* dialog) {
+        auto& w = *static_cast<ExcelImportWindow*>(dialog);
+        QTest::mouseClick(w.ui->导入通讯录单选框, Qt::LeftButton);
+        script.file_answers.push_back(sheet);
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(w.ui->选择文件按钮, Qt::LeftButton);
+        read_ms = timer.elapsed();
+        QTest::mouseClick(w.ui->保存数据导入按钮, Qt::LeftButton);
+        imported = timer.elapsed();
+    });
+    main_menu_excel_import_clicked();
+    const long peak = peak_kb();
+    ASSERT_EQ(main->ui->通讯录列表->list_model()->row_count(), record_count);
     ASSERT_EQ(column_texts(QStringLiteral("通讯记录表"), QStringLiteral("姓名")).size(),
               record_count);
+    report("import_ms", imported);
+    report("read_ms", read_ms);
+    report("peak_kb", peak);
+    report("start_kb", before);
+    report("reader_peak_kb", children_peak_kb());
+}
 
-    // The floor: the library alone reading the sheet's texts, here on the main thread. It runs
-    // after the imports, so that what its reads leave behind is not counted in the import's peak.
+TEST_F(ImportBench, ImportOfAContactSheet)
+{
+    if (const QString sheet = qEnvironmentVariable(sheet_variable); !sheet.isEmpty())
+        return import_contacts(sheet);
+
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("contacts.xlsx"));
+    ASSERT_TRUE(write_contact_sheet(path));
+    long long best = -1;
+    long long best_read = -1;
+    long long peak = 0;
+    long long before = 0;
+    long long reader_peak = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const Figures figures = run_case_in_child(path);
+        ASSERT_FALSE(figures.empty());
+        const long long imported = figures.at("import_ms");
+        const long long read_ms = figures.at("read_ms");
+        best = best < 0 ? imported : std::min(best, imported);
+        best_read = best_read < 0 ? read_ms : std::min(best_read, read_ms);
+        peak = std::max(peak, figures.at("peak_kb"));
+        before = std::max(before, figures.at("start_kb"));
+        reader_peak = std::max(reader_peak, figures.at("reader_peak_kb"));
+    }
+
+    // The floor: the library alone reading the sheet's texts, here on the main thread.
     qint64 plain = -1;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
@@ -180,41 +243,38 @@ TEST_F(ImportBench, ImportOfAContactSheet)
         ASSERT_EQ(texts.size(), std::size_t(record_count + 1) * 8);
         plain = plain < 0 ? elapsed : std::min(plain, elapsed);
     }
-    malloc_trim(0);
-
 
     const double ratio = plain > 0 ? double(best) / double(plain) : 0;
-    std::printf("\n%d contact rows, 8 columns (best of %d, %s build)\n", record_count, rounds,
-                FIXTALLY_BENCH_BUILD_TYPE);
+    std::printf(
+        "\n%d contact rows, 8 columns (best of %d, each import in a process of its own, "
+        "%s build)\n",
+        record_count, rounds, FIXTALLY_BENCH_BUILD_TYPE);
     std::printf(
         "import (read, save, reload): %lld ms, library alone on the main thread %lld ms, "
         "ratio %.2f (goal: at most %.1f) %s\n",
-        static_cast<long long>(best), static_cast<long long>(plain), ratio, ratio_goal,
-        verdict(ratio <= ratio_goal));
-    std::printf("  of which reading into the list: %lld ms\n", static_cast<long long>(best_read));
+        best, static_cast<long long>(plain), ratio, ratio_goal, verdict(ratio <= ratio_goal));
+    std::printf("  of which reading into the list: %lld ms\n", best_read);
     std::printf(
-        "peak memory of the program's process during the import: %ld MB (at its start: %ld "
+        "peak memory of the program's process during the import: %lld MB (at its start: %lld "
         "MB; goal: under %ld MB) %s\n",
         peak / 1024, before / 1024, peak_goal_mb, verdict(peak / 1024 < peak_goal_mb));
-    std::printf("peak memory of the workbook reader child: %ld MB\n", children_peak_kb() / 1024);
+    std::printf("peak memory of the workbook reader child: %lld MB\n", reader_peak / 1024);
 }
 
-TEST_F(ImportBench, ReadingOfManyOneLetterRows)
+// A child's case: the program opens its main window and reads the sheet into the employees'
+// list once.
+void ImportBench::read_one_letter_rows(const QString& sheet)
 {
     prepare();
     ASSERT_FALSE(HasFatalFailure());
-    const QString path = QDir(program_folder()).filePath(QStringLiteral("letters.xlsx"));
-    ASSERT_TRUE(write_one_letter_sheet(path));
-    malloc_trim(0);
     ASSERT_NE(open_window(), nullptr);
-    malloc_trim(0);
     ASSERT_TRUE(reset_peak());
     const long before = peak_kb();
     int shown = 0;
     script.modal_drivers.push_back([&](QDialog* dialog) {
         auto& w = *static_cast<ExcelImportWindow*>(dialog);
         QTest::mouseClick(w.ui->员工信息单选框, Qt::LeftButton);
-        script.file_answers.push_back(path);
+        script.file_answers.push_back(sheet);
         QTest::mouseClick(w.ui->选择文件按钮, Qt::LeftButton);
         shown = w.ui->导入超级列表框->list_model()->row_count();
         QTest::mouseClick(w.ui->数据导入取消按钮, Qt::LeftButton);
@@ -222,12 +282,29 @@ TEST_F(ImportBench, ReadingOfManyOneLetterRows)
     main_menu_excel_import_clicked();
     const long peak = peak_kb();
     ASSERT_EQ(shown, one_letter_rows);
-    std::printf("\n%d one-letter rows read into the employees' list (14 columns, %s build)\n", shown,
-                FIXTALLY_BENCH_BUILD_TYPE);
+    report("peak_kb", peak);
+    report("start_kb", before);
+}
+
+TEST_F(ImportBench, ReadingOfManyOneLetterRows)
+{
+    if (const QString sheet = qEnvironmentVariable(sheet_variable); !sheet.isEmpty())
+        return read_one_letter_rows(sheet);
+
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("letters.xlsx"));
+    ASSERT_TRUE(write_one_letter_sheet(path));
+    const Figures figures = run_case_in_child(path);
+    ASSERT_FALSE(figures.empty());
+    const long long peak = figures.at("peak_kb");
     std::printf(
-        "peak memory of the program's process during the read: %ld MB (at its start: %ld MB; "
+        "\n%d one-letter rows read into the employees' list (14 columns, in a process "
+        "of its own, %s build)\n",
+        one_letter_rows, FIXTALLY_BENCH_BUILD_TYPE);
+    std::printf(
+        "peak memory of the program's process during the read: %lld MB (at its start: %lld MB; "
         "goal: under %ld MB) %s\n",
-        peak / 1024, before / 1024, peak_goal_mb, verdict(peak / 1024 < peak_goal_mb));
+        peak / 1024, figures.at("start_kb") / 1024, peak_goal_mb,
+        verdict(peak / 1024 < peak_goal_mb));
 }
 
 }  // namespace
