@@ -113,6 +113,10 @@ void LoginWindow::store_ready()
         return;
     const std::optional<Press> as_pressed = std::move(pending_->as_pressed);
     pending_.reset();  // the cursor is back before any message or window shows
+    // A press on the untouched form was for the remembered user; without a working token the
+    // form now asks for their password instead of refusing one they never typed.
+    if (!as_pressed && remembered_ && !remembered_->token_matches)
+        return;
     sign_in(as_pressed ? *as_pressed : read_boxes());
 }
 
@@ -151,7 +155,14 @@ void LoginWindow::fill_remembered_user()
     if (!remembered_)
         return;
     ui->用户名编辑框->setText(remembered_->name);
-    ui->密码编辑框->setText(remembered_password_placeholder());
+    if (remembered_->token_matches) {
+        ui->密码编辑框->setText(remembered_password_placeholder());
+        return;
+    }
+    // Nothing on this machine stands for the password: the user types it. The cursor goes
+    // there unless the user has put it elsewhere meanwhile.
+    if (focusWidget() == ui->登陆按钮)
+        ui->密码编辑框->setFocus();
 }
 
 void LoginWindow::tick_for_typed_name()
@@ -165,13 +176,14 @@ void LoginWindow::tick_for_typed_name()
 
 bool LoginWindow::placeholder_shown() const
 {
-    return form_filled_ && remembered_ && !ui->密码编辑框->isModified();
+    return form_filled_ && remembered_ && remembered_->token_matches &&
+           !ui->密码编辑框->isModified();
 }
 
 bool LoginWindow::password_matches_current_record(const QString& password)
 {
     if (placeholder_shown() && password == remembered_password_placeholder())
-        return remembered_->token_matches && store_.name() == remembered_->name;
+        return store_.name() == remembered_->name;
     return store_.password_matches(password);
 }
 

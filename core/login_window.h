@@ -33,13 +33,16 @@ private:
     // the user has touched is the user's. The texts are the user's once the user types in
     // either box; the tick once the user clicks the box.
     // - Read while the texts are the window's, the store fills in the remembered user (name,
-    //   placeholder, and the tick unless clicked) as at creation. What the user changes
-    //   afterwards is theirs; the tick of that fill stays whatever name is typed over it.
+    //   and the tick unless clicked) as at creation, with the placeholder while this machine's
+    //   token stands for the mark. Without one the password box stays empty and takes the
+    //   focus, unless the user has moved the focus from 登陆. What the user changes afterwards
+    //   is theirs; the tick of that fill stays whatever name is typed over it.
     // - Read once the texts are the user's, the store writes no text. Until the user clicks
     //   the box, its tick follows the typed name: ticked while it is the remembered user's,
     //   and only then.
     // - A press or a click on the box before the store is read waits for it without freezing
-    //   the window. Closing the window takes it off the screen at once; a click that waits is
+    //   the window. A press on the untouched form ends there when the fill asks for the
+    //   password. Closing the window takes it off the screen at once; a click that waits is
     //   applied when the store is read, then the window goes.
 
     // The boxes as a sign-in reads them.
@@ -72,7 +75,8 @@ private:
     bool texts_typed() const;
     void fill_remembered_user();
     void tick_for_typed_name();
-    // True while the password box holds the placeholder the window put there.
+    // True while the password box holds the placeholder the window put there, backed by this
+    // machine's token.
     bool placeholder_shown() const;
     void sign_in(const Press& press);
     // What a click on the remember box does to the marks, once the store is read.

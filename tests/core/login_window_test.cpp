@@ -13,6 +13,7 @@
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
 #include "ui_login_window.h"
+#include "ui_main_window.h"
 
 #include <gtest/gtest.h>
 #include <QThread>
@@ -39,6 +40,15 @@ using fixtally::test::ProgramFolder;
 namespace {
 
 const QString wrong_login = QStringLiteral("用户名或密码错误");
+
+// How this machine's token stands for the remembered user's mark when the login window opens.
+enum class TokenState {
+    works,
+    absent,
+    // The mark was set again since (as through a copy of the program folder used elsewhere):
+    // the token this machine keeps stands for it no longer.
+    stale,
+};
 
 LoginWindow* find_login_window()
 {
@@ -183,14 +193,29 @@ protected:
         return names;
     }
 
-    // boss (pw1, group 1) and clerk (pw2, group 2), clerk remembered on this machine when asked.
-    void write_boss_and_clerk(bool clerk_remembered)
+    // Leaves this machine's token for the marked record as `state` says; `token` is the one its
+    // mark was set with.
+    void set_token(TokenState state, const QString& token)
+    {
+        platform::write_registry_text(remember_token_name(folder.path()),
+                                      state == TokenState::absent ? QString() : token);
+        if (state != TokenState::stale)
+            return;
+        UserStore store;
+        store.open(folder.path() + QStringLiteral("password.edb"), QStringLiteral("gubfiro358649"));
+        store.first();
+        ASSERT_TRUE(store.search([](const UserStore& s) { return s.remember(); }));
+        ASSERT_FALSE(store.set_remember(true).isEmpty());
+    }
+
+    // boss (pw1, group 1) and clerk (pw2, group 2), clerk remembered when asked, with `token`.
+    void write_boss_and_clerk(bool clerk_remembered, TokenState token = TokenState::works)
     {
         const QStringList tokens = folder.write_users(
             {{QStringLiteral("boss"), QStringLiteral("pw1"), 1},
              {QStringLiteral("clerk"), QStringLiteral("pw2"), 2, clerk_remembered}});
         if (clerk_remembered)
-            platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
+            set_token(token, tokens.value(1));
     }
 
     // A cached banner picture "banner1", 361 pixels wide, named by the settings.
@@ -472,9 +497,10 @@ protected:
 
     // boss and clerk as write_boss_and_clerk() writes them; the store's opening is started as
     // start-up starts it, and the login window shown.
-    QPointer<LoginWindow> start_while_store_opens(bool clerk_remembered)
+    QPointer<LoginWindow> start_while_store_opens(bool clerk_remembered,
+                                                  TokenState token = TokenState::works)
     {
-        write_boss_and_clerk(clerk_remembered);
+        write_boss_and_clerk(clerk_remembered, token);
         open_user_store_ahead(folder.path() + QStringLiteral("password.edb"),
                               QStringLiteral("gubfiro358649"));
         QPointer<LoginWindow> login = start();
@@ -567,6 +593,8 @@ private:
 // under a busy cursor. On the untouched form it signs in the remembered user the store fills in;
 // on a typed one it acts on the boxes as they stood, with no tick behind another typed name.
 // While it waits, a second press is the same press; typing or closing the window withdraws it.
+// A remembered user without a working token is asked for the password instead: the press ends
+// with the cursor in the empty password box, not with a refusal of a password never typed.
 enum class WhileWaiting { nothing, press_again, type_a_name, close_window };
 
 struct EarlyPressCase {
@@ -580,6 +608,7 @@ struct EarlyPressCase {
     QString signed_in;  // empty: nobody
     std::size_t refusals;
     QStringList remembered;
+    TokenState token = TokenState::works;
 };
 
 class EarlyPressTest : public SlowStoreTest,
@@ -588,7 +617,7 @@ class EarlyPressTest : public SlowStoreTest,
 TEST_P(EarlyPressTest, WaitsForTheStoreWithoutFreezing)
 {
     const EarlyPressCase& c = GetParam();
-    QPointer<LoginWindow> login = start_while_store_opens(c.clerk_remembered);
+    QPointer<LoginWindow> login = start_while_store_opens(c.clerk_remembered, c.token);
     ASSERT_FALSE(login.isNull());
     if (!c.typed_name.isEmpty())
         type_credentials(login, c.typed_name, c.typed_password);
@@ -617,7 +646,16 @@ TEST_P(EarlyPressTest, WaitsForTheStoreWithoutFreezing)
     for (const auto& message : folder.script.shown_messages)
         EXPECT_EQ(message.text, wrong_login);
     EXPECT_EQ(remembered_names(), c.remembered);
-    EXPECT_EQ(remembered_on_this_machine(), c.remembered);
+    // A sign-in gives the mark a new token; without one the token stays as it was.
+    const bool token_works = c.token == TokenState::works || !c.signed_in.isEmpty();
+    EXPECT_EQ(remembered_on_this_machine(), token_works ? c.remembered : QStringList());
+    if (c.token != TokenState::works) {
+        ASSERT_FALSE(login.isNull());
+        EXPECT_EQ(login->ui->用户名编辑框->text(), QStringLiteral("clerk"));
+        EXPECT_TRUE(login->ui->记住密码选择框->isChecked());
+        EXPECT_TRUE(login->ui->密码编辑框->text().isEmpty());
+        EXPECT_EQ(login->focusWidget(), login->ui->密码编辑框);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -631,6 +669,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {QStringLiteral("clerk")}},
         EarlyPressCase{"nothing_typed", true, QString(), QString(), WhileWaiting::nothing, true,
                        QStringLiteral("clerk"), 0, {QStringLiteral("clerk")}},
+        EarlyPressCase{"nothing_typed_token_absent", true, QString(), QString(),
+                       WhileWaiting::nothing, true, QString(), 0, {QStringLiteral("clerk")},
+                       TokenState::absent},
+        EarlyPressCase{"nothing_typed_token_stale", true, QString(), QString(),
+                       WhileWaiting::nothing, true, QString(), 0, {QStringLiteral("clerk")},
+                       TokenState::stale},
         // Nobody to fill in: the press meets the empty boxes.
         EarlyPressCase{"nothing_typed_nobody_remembered", false, QString(), QString(),
                        WhileWaiting::nothing, true, QString(), 1, {}},
@@ -753,15 +797,22 @@ INSTANTIATE_TEST_SUITE_P(
 // The user store read at any moment of a sign-in: whoever types, the boxes keep what they typed,
 // everyone signs in with their own password, and a user is remembered only by a tick they saw or
 // gave. Before the store is read the remembered user is clerk; clerk2's name begins with clerk's.
+// Whether this machine's token still stands for clerk's mark changes only what the window fills
+// in: the placeholder, or an empty password box that takes the cursor unless the user moved it.
+// Whoever then signs in with the box ticked has a working token at the next start.
 enum class StoreRead {
     before_typing,  // the user finds the remembered user filled in and types over it
-    amid_the_name,  // all but the name's last letter typed
+    after_the_click_into_the_name,  // the cursor put into the empty name box, nothing typed
+    amid_the_name,                  // all but the name's last letter typed
     after_the_name,
     after_the_password,
     after_the_box_click,
     after_enter,  // the press waits for the store
 };
 enum class BoxChoice { untouched, ticked, unticked };
+// The login window comes up at the program's start, or from the main window's 更改用户 after
+// clerk signed in; then the store is read as the window is created.
+enum class Opening { start, change_user };
 
 struct MomentRow {
     StoreRead moment;
@@ -775,12 +826,16 @@ struct MomentRow {
 struct Typist {
     QString name;
     QString password;
+    // False: finding their own name filled in, the user types the password alone.
+    bool types_the_name = true;
 };
 
 struct MomentCase {
     MomentRow row;
     Typist typist;
     QString remembered;
+    TokenState token;
+    Opening opening;
 };
 
 const QString clerk = QStringLiteral("clerk");
@@ -792,6 +847,8 @@ const std::vector<MomentRow> moment_rows{
     {StoreRead::before_typing, BoxChoice::untouched, clerk, boss, clerk2},
     {StoreRead::before_typing, BoxChoice::ticked, clerk, boss, clerk2},
     {StoreRead::before_typing, BoxChoice::unticked, {}, {}, {}},
+    // The cursor in the name box is no typing: the window fills in clerk all the same.
+    {StoreRead::after_the_click_into_the_name, BoxChoice::untouched, clerk, boss, clerk2},
     // Read on a typed name, the tick follows it: clerk's own name alone is ticked.
     {StoreRead::amid_the_name, BoxChoice::untouched, clerk, {}, {}},
     {StoreRead::amid_the_name, BoxChoice::ticked, clerk, boss, clerk2},
@@ -813,27 +870,69 @@ const std::vector<MomentRow> moment_rows{
 std::vector<MomentCase> moment_cases()
 {
     std::vector<MomentCase> cases;
-    for (const MomentRow& row : moment_rows) {
-        cases.push_back({row, {clerk, QStringLiteral("pw2")}, row.after_clerk});
-        cases.push_back({row, {boss, QStringLiteral("pw1")}, row.after_boss});
-        cases.push_back({row, {clerk2, QStringLiteral("pw3")}, row.after_clerk2});
-    }
+    for (Opening opening : {Opening::start, Opening::change_user})
+        for (TokenState token : {TokenState::works, TokenState::absent, TokenState::stale})
+            for (const MomentRow& row : moment_rows) {
+                // After a change of user the store is read before the user can type.
+                if (opening == Opening::change_user && row.moment != StoreRead::before_typing)
+                    continue;
+                cases.push_back(
+                    {row, {clerk, QStringLiteral("pw2")}, row.after_clerk, token, opening});
+                cases.push_back(
+                    {row, {boss, QStringLiteral("pw1")}, row.after_boss, token, opening});
+                cases.push_back(
+                    {row, {clerk2, QStringLiteral("pw3")}, row.after_clerk2, token, opening});
+                // Only a user who finds their own name filled in before typing can keep it.
+                if (row.moment == StoreRead::before_typing)
+                    cases.push_back(
+                        {row, {clerk, QStringLiteral("pw2"), false}, row.after_clerk, token,
+                         opening});
+            }
     return cases;
 }
 
 std::string moment_case_name(const MomentCase& c)
 {
-    static const char* const moments[] = {"before_typing",      "amid_the_name",
-                                          "after_the_name",     "after_the_password",
-                                          "after_the_box_click", "after_enter"};
+    static const char* const moments[] = {
+        "before_typing",      "after_the_click_into_the_name", "amid_the_name", "after_the_name",
+        "after_the_password", "after_the_box_click",           "after_enter"};
     static const char* const boxes[] = {"untouched", "ticked", "unticked"};
+    static const char* const tokens[] = {"", "_token_absent", "_token_stale"};
     return std::string(moments[int(c.row.moment)]) + "_box_" + boxes[int(c.row.box)] + "_" +
-           c.typist.name.toStdString();
+           c.typist.name.toStdString() + (c.typist.types_the_name ? "" : "_keeping_the_name") +
+           tokens[int(c.token)] + (c.opening == Opening::change_user ? "_after_change_user" : "");
 }
 
 class StoreReadMomentTest : public SlowStoreTest,
                             public ::testing::WithParamInterface<MomentCase> {
 protected:
+    // The login window of this case with clerk remembered: at start while the store opens
+    // ahead, or once clerk has signed in by the token and changed user from the main window.
+    QPointer<LoginWindow> open_login_window(const QString& clerk_token)
+    {
+        const MomentCase& c = GetParam();
+        if (c.opening == Opening::start) {
+            set_token(c.token, clerk_token);
+            open_user_store_ahead(folder.path() + QStringLiteral("password.edb"),
+                                  QStringLiteral("gubfiro358649"));
+            let_store_open_if_stuck();
+            return start();
+        }
+        set_token(TokenState::works, clerk_token);
+        QPointer<LoginWindow> first = start();
+        QTest::keyClick(first->ui->登陆按钮, Qt::Key_Enter);
+        flush_deletes();
+        MainWindow* main = main_window();
+        EXPECT_NE(main, nullptr) << "clerk did not sign in by the token";
+        if (!main)
+            return nullptr;
+        // The sign-in gave the mark a new token.
+        set_token(c.token, platform::read_registry_text(remember_token_name(folder.path())));
+        main->ui->action_change_user->trigger();
+        flush_deletes();
+        return find_login_window();
+    }
+
     // The store is read now, while the user waits; the window has it when this returns.
     void read_store_if(StoreRead now)
     {
@@ -842,6 +941,18 @@ protected:
         let_store_open();
         ASSERT_TRUE(QTest::qWaitFor(store_taken, 60000));
         QCoreApplication::processEvents();
+    }
+
+    // The window has filled in clerk, ticked; the password stands in only while this machine's
+    // token works for the mark, else the box is left for the user to type into.
+    void expect_clerk_filled_in(LoginWindow* login, const QWidget* focus)
+    {
+        EXPECT_EQ(login->ui->用户名编辑框->text(), clerk);
+        EXPECT_TRUE(login->ui->记住密码选择框->isChecked());
+        EXPECT_EQ(login->ui->密码编辑框->text(), GetParam().token == TokenState::works
+                                                     ? remembered_password_placeholder()
+                                                     : QString());
+        EXPECT_EQ(login->focusWidget(), focus);
     }
 
     // Clicks the box until it shows the choice, at least once, as a user does.
@@ -862,23 +973,30 @@ TEST_P(StoreReadMomentTest, TypedBoxesStayAndOnlyASeenTickRemembers)
     const QStringList tokens = folder.write_users({{boss, QStringLiteral("pw1"), 1},
                                                    {clerk, QStringLiteral("pw2"), 2, true},
                                                    {clerk2, QStringLiteral("pw3"), 3}});
-    platform::write_registry_text(remember_token_name(folder.path()), tokens.value(1));
-    open_user_store_ahead(folder.path() + QStringLiteral("password.edb"),
-                          QStringLiteral("gubfiro358649"));
-    let_store_open_if_stuck();
-    QPointer<LoginWindow> login = start();
+    QPointer<LoginWindow> login = open_login_window(tokens.value(1));
     ASSERT_FALSE(login.isNull());
     QLineEdit* name_box = login->ui->用户名编辑框;
     QLineEdit* password_box = login->ui->密码编辑框;
 
     read_store_if(StoreRead::before_typing);
+    if (c.row.moment == StoreRead::before_typing)
+        expect_clerk_filled_in(login, c.token == TokenState::works
+                                          ? static_cast<QWidget*>(login->ui->登陆按钮)
+                                          : password_box);
     // A user who finds the boxes filled in types over them; into empty ones they just type.
-    const bool found_filled = c.row.moment == StoreRead::before_typing;
-    if (found_filled)
-        name_box->selectAll();
-    QTest::keyClicks(name_box, c.typist.name.chopped(1));
-    read_store_if(StoreRead::amid_the_name);
-    QTest::keyClicks(name_box, c.typist.name.right(1));
+    const bool found_filled = c.row.moment == StoreRead::before_typing ||
+                              c.row.moment == StoreRead::after_the_click_into_the_name;
+    if (c.typist.types_the_name) {
+        QTest::mouseClick(name_box, Qt::LeftButton);
+        read_store_if(StoreRead::after_the_click_into_the_name);
+        if (c.row.moment == StoreRead::after_the_click_into_the_name)
+            expect_clerk_filled_in(login, name_box);
+        if (found_filled)
+            name_box->selectAll();
+        QTest::keyClicks(name_box, c.typist.name.chopped(1));
+        read_store_if(StoreRead::amid_the_name);
+        QTest::keyClicks(name_box, c.typist.name.right(1));
+    }
     read_store_if(StoreRead::after_the_name);
     if (found_filled)
         password_box->selectAll();
@@ -899,13 +1017,15 @@ TEST_P(StoreReadMomentTest, TypedBoxesStayAndOnlyASeenTickRemembers)
     EXPECT_EQ(remembered_names(), remembered);
     EXPECT_EQ(remembered_on_this_machine(), remembered);
 
-    // The next start fills in whoever is remembered.
+    // The next start fills in whoever is remembered, the password standing in by the new token.
     delete main_window();
     flush_deletes();
     LoginWindow* next = start();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->ui->用户名编辑框->text(), c.remembered);
     EXPECT_EQ(next->ui->记住密码选择框->isChecked(), !c.remembered.isEmpty());
+    EXPECT_EQ(next->ui->密码编辑框->text(),
+              c.remembered.isEmpty() ? QString() : remembered_password_placeholder());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoreReadMomentTest, ::testing::ValuesIn(moment_cases()),
@@ -1000,11 +1120,21 @@ TEST_F(LoginWindowTest, PlaceholderBelongsToTheRememberedNameOnly)
     EXPECT_EQ(current_user_rights, -1);
 }
 
+// Without this machine's token for the mark the window asks for the password: it puts no
+// placeholder in the box, and a placeholder in the box signs nobody in.
 TEST_F(LoginWindowTest, PlaceholderWithoutMatchingTokenIsRefused)
 {
     folder.write_users({{QStringLiteral("clerk"), QStringLiteral("pw2"), 2, true}});
     platform::write_registry_text(remember_token_name(folder.path()), QStringLiteral("forged"));
     LoginWindow* login = start();
+    EXPECT_EQ(login->ui->用户名编辑框->text(), QStringLiteral("clerk"));
+    EXPECT_TRUE(login->ui->记住密码选择框->isChecked());
+    EXPECT_TRUE(login->ui->密码编辑框->text().isEmpty());
+    EXPECT_EQ(login->focusWidget(), login->ui->密码编辑框);
+
+    // The placeholder put into the box untyped, as the window puts it, is no token.
+    login->ui->密码编辑框->setText(remembered_password_placeholder());
+    ASSERT_FALSE(login->ui->密码编辑框->isModified());
     QTest::mouseClick(login->ui->登陆按钮, Qt::LeftButton);
     ASSERT_EQ(folder.script.shown_messages.size(), 1u);
     EXPECT_EQ(folder.script.shown_messages[0].text, wrong_login);
