@@ -232,6 +232,25 @@ Place find(const std::vector<Line>& lines, const QString& section, const QString
     return place;
 }
 
+// Gives `key` its value in `lines`, adding the key, or the section with it, when missing.
+void set_value(std::vector<Line>& lines, const QString& section, const QString& key,
+               const QString& value)
+{
+    const Place place = find(lines, section, key);
+    auto line = [](const QString& text) { return Line{to_gbk(text), text}; };
+    if (place.key) {
+        // Keep the key's own spelling in the file; only the value changes.
+        const QString name = *key_name(lines[*place.key].text);
+        lines[*place.key] = line(name + QLatin1Char('=') + value);
+    } else if (place.section) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.section_end),
+                     line(key + QLatin1Char('=') + value));
+    } else {
+        lines.push_back(line(QLatin1Char('[') + section + QLatin1Char(']')));
+        lines.push_back(line(key + QLatin1Char('=') + value));
+    }
+}
+
 }  // namespace
 
 QByteArray to_gbk(const QString& text)
@@ -256,32 +275,24 @@ QString read_profile(const QString& file, const QString& section, const QString&
     return place.key ? value_of((*lines)[*place.key].text) : QString();
 }
 
-WriteOutcome write_profile(const QString& file, const QString& section, const QString& key,
-                           const QString& value)
+WriteOutcome write_profile(const QString& file, const QString& section,
+                           const std::vector<ProfileEntry>& entries)
 {
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
+    const QString section_name = section.trimmed();
+    const bool every_key_named = std::all_of(entries.begin(), entries.end(), [](const auto& entry) {
+        return !entry.key.trimmed().isEmpty();
+    });
+    if (section_name.isEmpty() || !every_key_named)
         return WriteOutcome::failed;
     auto read = read_lines(file);
     if (!read)
         return WriteOutcome::failed;
     std::vector<Line>& lines = *read;
-    const Place place = find(lines, section.trimmed(), key.trimmed());
-
-    auto line = [](const QString& text) { return Line{to_gbk(text), text}; };
-    if (place.key) {
-        // Keep the key's own spelling in the file; only the value changes.
-        const QString name = *key_name(lines[*place.key].text);
-        lines[*place.key] = line(name + QLatin1Char('=') + value);
-    } else if (place.section) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.section_end),
-                     line(key.trimmed() + QLatin1Char('=') + value));
-    } else {
-        lines.push_back(line(QLatin1Char('[') + section.trimmed() + QLatin1Char(']')));
-        lines.push_back(line(key.trimmed() + QLatin1Char('=') + value));
-    }
+    for (const ProfileEntry& entry : entries)
+        set_value(lines, section_name, entry.key.trimmed(), entry.value);
 
     // Written whole beside it and renamed over it, durably, so a failed write keeps the old
-    // file.
+    // file: every key is written, or none.
     QByteArray bytes;
     for (const Line& each : lines)
         bytes += each.raw + "\r\n";
@@ -291,6 +302,12 @@ WriteOutcome write_profile(const QString& file, const QString& section, const QS
         return WriteOutcome::failed;
     }
     return replace_file(file, bytes);
+}
+
+WriteOutcome write_profile(const QString& file, const QString& section, const QString& key,
+                           const QString& value)
+{
+    return write_profile(file, section, {{key, value}});
 }
 
 }  // namespace platform
