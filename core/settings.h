@@ -6,7 +6,8 @@
 
 namespace fixtally {
 
-// "config.ini" in the program folder, section "config", read one key at a time.
+// "config.ini" in the program folder, section "config": read one key at a time, written one key
+// or several together.
 QString config_file_path();
 QString read_setting(const QString& key);
 // Writes one key: what is on disk afterwards, for a window that tells the shop (a write the

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -504,6 +507,41 @@ TEST_P(SettingsSizeTest, OnlyAFileWithinTheBoundIsReadOrRewritten)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SettingsSizeTest,
                          each_settings_file_with(settings_sizes), SettingsCaseName());
+
+qsizetype environment_bytes(const QString& environ)
+{
+    QFile file(environ);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().size() : 0;
+}
+
+// A file that holds more than its size said (one that grew while it was read) is read up to one
+// byte past the bound, and the log names the bytes found there, not a size asked again. The
+// environment of a process in /proc is such a file: its size says 0.
+TEST(SettingsFileGrowing, IsLoggedWithTheBytesFound)
+{
+    QProcessEnvironment environment;
+    for (int i = 0; i < 10; ++i)
+        environment.insert(QStringLiteral("FILL%1").arg(i), QString(120000, u'x'));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
+    if (!child.waitForStarted())
+        GTEST_SKIP() << "no process with an environment of 1.2 MB: " << child.errorString().toStdString();
+    const QString environ = QStringLiteral("/proc/%1/environ").arg(child.processId());
+    ASSERT_EQ(QFileInfo(environ).size(), 0);
+    // The child is started once its program is, a moment before its environment is laid out.
+    for (int wait = 0; wait < 500 && environment_bytes(environ) == 0; ++wait)
+        QThread::msleep(10);
+    ASSERT_GT(environment_bytes(environ), largest_profile_file);
+
+    const LogLines log;
+    EXPECT_EQ(fixtally::test::read_ini_key(environ), QString());
+    child.kill();
+    child.waitForFinished();
+    EXPECT_TRUE(log.has_line_with(
+        {environ, QStringLiteral(" holds at least %1 bytes").arg(largest_profile_file + 1)}))
+        << log.lines().join(u'\n').toStdString();
+}
 
 
 // ---- Several keys written together ----
