@@ -28,8 +28,8 @@ QString read_setting(const QString& key)
 
 platform::WriteOutcome save_settings(const std::vector<platform::ProfileEntry>& entries)
 {
-    // The settings may hold the ledger and user-store passwords: owner-only from the start.
-    platform::create_owner_only_file(config_file_path());
+    // The settings may hold the ledger and user-store passwords: a file the write makes is its
+    // owner's alone, and a write that fails makes none.
     return platform::write_profile(config_file_path(), config_section, entries);
 }
 

@@ -5,6 +5,7 @@
 #include "maintenance/tool_config_window.h"
 #include "platform/ini_profile.h"
 #include "platform/message_box.h"
+#include "platform/private_file.h"
 #include "platform/visual_style.h"
 #include "support/main_window_fixture.h"
 #include "support/sync_log.h"
@@ -561,6 +562,34 @@ TEST_F(ToolConfigTest, ASaveThatDoesNotFitChangesNothingAndCanBeTriedAgain)
     EXPECT_EQ(shop_phone, QStringLiteral("0571-1234567123"));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xEC, 0xEE, 0xDC));
     EXPECT_EQ(main->ui->销售记录组合框->itemText(1), QStringLiteral("2013年1月"));
+}
+
+int failing_file_sync(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+// Without a "config.ini", a save the disk refuses leaves none behind, not even an empty one; one
+// that goes through makes it readable by its owner alone.
+TEST_F(ToolConfigTest, WithoutConfigIniAFailedSaveMakesNone)
+{
+    prepare();
+    ASSERT_TRUE(QFile::remove(config_file_path()));
+    run_window([&](ToolConfigWindow& window) {
+        const platform::FileSyncCall previous = platform::set_file_sync_call(failing_file_sync);
+        QTest::mouseClick(window.ui->工具配置保存按钮, Qt::LeftButton);
+        platform::set_file_sync_call(previous);
+        EXPECT_FALSE(QFileInfo::exists(config_file_path()));
+
+        QTest::mouseClick(window.ui->工具配置保存按钮, Qt::LeftButton);
+    });
+    ASSERT_EQ(script.shown_messages.size(), 2u);
+    EXPECT_EQ(script.shown_messages[0].text, QStringLiteral("配置保存失败：无法写入 config.ini。"));
+    EXPECT_EQ(script.shown_messages[1].text, saved_message);
+    EXPECT_EQ(QFileInfo(config_file_path()).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
 }
 
 TEST_F(ToolConfigTest, CancelClosesWithoutWriting)
