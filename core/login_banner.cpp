@@ -157,8 +157,9 @@ void BannerRefresh::show_picture(const QImage& image)
 void BannerRefresh::announce(const QString& name, const QString& link)
 {
     banner_link_url = link;
-    write_setting(QStringLiteral("downjpg"), name);
-    write_setting(QStringLiteral("URL"), link);
+    // The picture and its link together or neither: a name kept with the link of another
+    // picture would open that link under it.
+    write_settings({{QStringLiteral("downjpg"), name}, {QStringLiteral("URL"), link}});
 }
 
 void BannerRefresh::finish()

@@ -26,16 +26,26 @@ QString read_setting(const QString& key)
     return platform::read_profile(config_file_path(), config_section, key);
 }
 
+platform::WriteOutcome save_settings(const std::vector<platform::ProfileEntry>& entries)
+{
+    // The settings may hold the ledger and user-store passwords: a file the write makes is its
+    // owner's alone, and a write that fails makes none.
+    return platform::write_profile(config_file_path(), config_section, entries);
+}
+
+bool write_settings(const std::vector<platform::ProfileEntry>& entries)
+{
+    return platform::took_effect(save_settings(entries));
+}
+
 platform::WriteOutcome save_setting(const QString& key, const QString& value)
 {
-    // The settings may hold the ledger and user-store passwords: owner-only from the start.
-    platform::create_owner_only_file(config_file_path());
-    return platform::write_profile(config_file_path(), config_section, key, value);
+    return save_settings({{key, value}});
 }
 
 bool write_setting(const QString& key, const QString& value)
 {
-    return platform::took_effect(save_setting(key, value));
+    return write_settings({{key, value}});
 }
 
 QString ledger_password()

@@ -1,11 +1,13 @@
 #pragma once
+#include "platform/ini_profile.h"
 #include "platform/private_file.h"
 
 #include <QString>
 
 namespace fixtally {
 
-// "config.ini" in the program folder, section "config", read and written one key at a time.
+// "config.ini" in the program folder, section "config": read one key at a time, written one key
+// or several together.
 QString config_file_path();
 QString read_setting(const QString& key);
 // Writes one key: what is on disk afterwards, for a window that tells the shop (a write the
@@ -13,6 +15,9 @@ QString read_setting(const QString& key);
 platform::WriteOutcome save_setting(const QString& key, const QString& value);
 // The same, true when the key took effect, confirmed on disk or not.
 bool write_setting(const QString& key, const QString& value);
+// Writes keys that belong together in one rewrite of the file: all of them or none.
+platform::WriteOutcome save_settings(const std::vector<platform::ProfileEntry>& entries);
+bool write_settings(const std::vector<platform::ProfileEntry>& entries);
 
 // The ledger and user-store passwords: settings whose defaults are the shipped values.
 // Never shown or logged.

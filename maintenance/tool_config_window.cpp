@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace fixtally {
 
@@ -31,18 +33,6 @@ std::vector<QRadioButton*> template_year_buttons(Ui::ToolConfigWindow& ui)
     return {ui.配置2011单选框, ui.配置2012单选框, ui.配置2013单选框, ui.配置2014单选框,
             ui.配置2015单选框, ui.配置2016单选框, ui.配置2017单选框, ui.配置2018单选框,
             ui.配置2019单选框, ui.配置2020单选框, ui.配置2021单选框, ui.配置2022单选框};
-}
-
-// What several writes came to together: failed when one failed, else unconfirmed when the disk
-// did not confirm one.
-platform::WriteOutcome together(platform::WriteOutcome a, platform::WriteOutcome b)
-{
-    using platform::WriteOutcome;
-    if (!platform::took_effect(a) || !platform::took_effect(b))
-        return WriteOutcome::failed;
-    if (a == WriteOutcome::unconfirmed || b == WriteOutcome::unconfirmed)
-        return WriteOutcome::unconfirmed;
-    return WriteOutcome::done;
 }
 
 // Looks "1" to "4" in order: blue, green, silver, the skin.
@@ -107,51 +97,63 @@ void ToolConfigWindow::fill_controls()
     ui->店铺电话编辑框->setText(shop_phone);
 }
 
-void ToolConfigWindow::save_button_clicked()
+std::optional<QString> ToolConfigWindow::chosen_year() const
 {
-    // Every write is checked: a configuration that did not reach "config.ini" would be lost at
-    // the next start although it shows now. One the disk did not confirm is told so.
-    platform::WriteOutcome saved = platform::WriteOutcome::done;
-    auto save = [&saved](const QString& key, const QString& value) {
-        saved = together(saved, save_setting(key, value));
-    };
-    bool close_after = false;
     for (std::size_t i = 0; i < year_buttons_.size(); ++i) {
-        if (!year_buttons_[i]->isChecked())
-            continue;
-        const QString year = QString::number(first_config_year + int(i));
-        save(QStringLiteral("year"), year);
-        working_year = year;
-        fill_period_combo();
-        close_after = true;
-        refresh_current_module_list();
+        if (year_buttons_[i]->isChecked())
+            return QString::number(first_config_year + int(i));
     }
+    return std::nullopt;
+}
 
-    shop_name = ui->店铺配置编辑框->text();
-    save(QStringLiteral("MyName"), shop_name);
-    shop_phone = ui->店铺电话编辑框->text();
-    save(QStringLiteral("TEL"), shop_phone);
-
+std::optional<int> ToolConfigWindow::chosen_look() const
+{
     const auto looks = look_buttons(*ui);
     for (std::size_t i = 0; i < looks.size(); ++i) {
-        if (!looks[i]->isChecked())
-            continue;
-        const int look = int(i) + 1;
-        save(QStringLiteral("style"), QString::number(look));
-        // The skin (4) is applied by the login window at the next start.
-        if (look <= 3)
-            platform::apply_visual_style(look);
+        if (looks[i]->isChecked())
+            return int(i) + 1;
     }
+    return std::nullopt;
+}
 
+void ToolConfigWindow::save_button_clicked()
+{
+    // The settings are written together and taken into use only once written: a configuration
+    // that did not reach "config.ini" would be lost at the next start although it shows now.
+    // A save that fails changes nothing and leaves the window open to try again.
+    const std::optional<QString> year = chosen_year();
+    const QString name = ui->店铺配置编辑框->text();
+    const QString phone = ui->店铺电话编辑框->text();
+    const std::optional<int> look = chosen_look();
+    std::vector<platform::ProfileEntry> settings;
+    if (year)
+        settings.push_back({QStringLiteral("year"), *year});
+    settings.push_back({QStringLiteral("MyName"), name});
+    settings.push_back({QStringLiteral("TEL"), phone});
+    if (look)
+        settings.push_back({QStringLiteral("style"), QString::number(*look)});
+    const platform::WriteOutcome saved = save_settings(settings);
     if (!platform::took_effect(saved)) {
         platform::message_box(this, QStringLiteral("配置保存失败：无法写入 config.ini。"),
                               QStringLiteral("提示..."), platform::MB_ICONERROR);
         return;
     }
+
+    if (year) {
+        working_year = *year;
+        fill_period_combo();
+        refresh_current_module_list();
+    }
+    shop_name = name;
+    shop_phone = phone;
+    // The skin (4) is applied by the login window at the next start.
+    if (look && *look <= 3)
+        platform::apply_visual_style(*look);
+    // One the disk did not confirm is told so.
     platform::message_box(this,
                           done_text(QStringLiteral("店铺名称设置成功，显示效果需重启工具。"), saved),
                           QStringLiteral("提示..."), platform::MB_ICONINFORMATION);
-    if (close_after)
+    if (year)
         accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QRadioButton;
@@ -29,6 +30,9 @@ public:
 private:
     void add_later_years();
     void fill_controls();
+    // The year and the look whose buttons are ticked, if any.
+    std::optional<QString> chosen_year() const;
+    std::optional<int> chosen_look() const;
 
     // The year buttons from 2011 on, one a year.
     std::vector<QRadioButton*> year_buttons_;

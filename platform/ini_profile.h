@@ -2,6 +2,7 @@
 #include "platform/private_file.h"
 
 #include <QString>
+#include <vector>
 
 namespace platform {
 
@@ -16,9 +17,19 @@ inline constexpr qint64 largest_profile_file = 1024 * 1024;
 // The value, or the empty text when the file, section or key is missing, or when the file is
 // not a regular file or is larger than largest_profile_file.
 QString read_profile(const QString& file, const QString& section, const QString& key);
-// Replaces the key's value, creating the key, the section or the file when missing; the file is
-// rewritten whole by replace_file(), whose outcome this is. Fails, leaving the file as it is,
-// where it could not be read or would grow past largest_profile_file.
+// A key and the value it is given.
+struct ProfileEntry {
+    QString key;
+    QString value;
+};
+
+// Gives each key its value, in order, creating the keys, the section or the file when missing,
+// in one rewrite of the whole file by replace_file(), whose outcome this is: all of them or none.
+// Fails, leaving the file as it is, where it could not be read, a key has no name, or the file
+// would grow past largest_profile_file.
+WriteOutcome write_profile(const QString& file, const QString& section,
+                           const std::vector<ProfileEntry>& entries);
+// The same with one key.
 WriteOutcome write_profile(const QString& file, const QString& section, const QString& key,
                            const QString& value);
 

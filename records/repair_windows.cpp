@@ -13,7 +13,6 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
-#include <utility>
 #include <vector>
 
 namespace fixtally {
@@ -30,13 +29,11 @@ void show_order_number(RecordWindow& window)
     window.set_text_of("维修单号编辑框", order_prefix + QString::number(order_serial));
 }
 
-// Writes the serial's settings; a refused write is reported, since the next window would
-// otherwise hand out a number already used.
-void write_serial_settings(RecordWindow& window, const std::vector<std::pair<QString, QString>>& keys)
+// Writes the serial's settings, a new day together with its first serial or neither. A refused
+// write is reported, since the next window would otherwise hand out a number already used.
+void write_serial_settings(RecordWindow& window, const std::vector<platform::ProfileEntry>& keys)
 {
-    bool written = true;
-    for (const auto& [key, value] : keys) written = write_setting(key, value) && written;
-    if (!written)
+    if (!write_settings(keys))
         window.tell(QStringLiteral("保存维修单号序号失败！"));
 }
 

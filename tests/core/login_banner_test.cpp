@@ -2,6 +2,7 @@
 #include "core/globals.h"
 #include "core/look_and_banner.h"
 #include "core/settings.h"
+#include "platform/ini_profile.h"
 #include "support/jpeg_scans.h"
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
@@ -124,6 +125,29 @@ TEST_F(BannerTest, NewPictureIsFetchedRememberedAndShown)
     banner_clicked();
     EXPECT_EQ(folder.script.opened_urls,
               QStringList({QStringLiteral("https://maker.example/spring")}));
+}
+
+// The picture's name and its link are written together or not at all: a name kept without its
+// link would open the old picture's link under the new picture.
+TEST_F(BannerTest, NewPictureAndLinkAreRememberedTogetherOrNotAtAll)
+{
+    announcement = "[down]\ndownfile=spring\nURL=https://maker.example/spring/a-much-longer-link\n";
+    folder.write_setting(QStringLiteral("downjpg"), QStringLiteral("older-picture"));
+    folder.write_setting(QStringLiteral("URL"), QStringLiteral("https://maker.example/old"));
+    // A comment line takes "config.ini" up to the most a settings file may hold: the shorter
+    // name would fit, the longer link would not.
+    const QString config = config_file_path();
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        const qint64 left = platform::largest_profile_file - file.size();
+        ASSERT_EQ(file.write(';' + QByteArray(left - 3, 'x') + "\r\n"), left);
+    }
+    const QByteArray before = file_bytes(config);
+
+    refresh_and_wait(box);
+    EXPECT_TRUE(file_bytes(config) == before) << "config.ini was changed";
+    EXPECT_EQ(read_setting(QStringLiteral("downjpg")), QStringLiteral("older-picture"));
 }
 
 TEST_F(BannerTest, SameNameWithFilePresentFetchesOnlyTheAnnouncement)

@@ -4,6 +4,8 @@
 #include "core/window_openers.h"
 #include "maintenance/tool_config_window.h"
 #include "platform/ini_profile.h"
+#include "platform/message_box.h"
+#include "platform/private_file.h"
 #include "platform/visual_style.h"
 #include "support/main_window_fixture.h"
 #include "support/sync_log.h"
@@ -472,6 +474,7 @@ TEST_P(ConfigFileTest, SaveTellsWhatReachedTheFile)
         EXPECT_EQ(told.flags, 0x10);
         EXPECT_TRUE(still_open);
         EXPECT_EQ(standing_at(config_file_path()), before);
+        EXPECT_EQ(working_year, QStringLiteral("2012")) << "the year was taken into use";
     }
     // Nothing is made where a link led.
     EXPECT_FALSE(QFileInfo::exists(folder.path() + QStringLiteral("gone")));
@@ -488,6 +491,106 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigFileCase{"AnotherAccounts", another_accounts_config, false, false, false},
         ConfigFileCase{"LargerThanAnySettingsFile", config_past_the_bound, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The settings at the start of "config.ini", then a comment line up to the most a settings file
+// may hold.
+void fill_to_the_bound(const QString& config)
+{
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    const qint64 left = platform::largest_profile_file - file.size();
+    ASSERT_GE(left, 3);
+    ASSERT_EQ(file.write(';' + QByteArray(left - 3, 'x') + "\r\n"), left);
+}
+
+// A save whose settings together no longer fit in "config.ini" writes none of them and takes
+// none into use; the window stays open, and a save that fits then goes through.
+TEST_F(ToolConfigTest, ASaveThatDoesNotFitChangesNothingAndCanBeTriedAgain)
+{
+    prepare({.shop_name = QStringLiteral("小王维修店")});
+    folder.write_setting(QStringLiteral("TEL"), QStringLiteral("0571-1234567"));
+    folder.write_setting(QStringLiteral("style"), QStringLiteral("1"));
+    shop_phone = QStringLiteral("0571-1234567");
+    MainWindow* main = open_window();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NO_FATAL_FAILURE(fill_to_the_bound(config_file_path()));
+    const Standing before = standing_at(config_file_path());
+    platform::apply_visual_style(1);
+    const QPalette palette_before = QApplication::palette();
+    const QString combo_before = main->ui->销售记录组合框->itemText(1);
+
+    bool open_after_failure = false;
+    const bool still_open = run_window([&](ToolConfigWindow& window) {
+        QTest::mouseClick(window.ui->配置2013单选框, Qt::LeftButton);
+        // Four bytes fewer in the name, five more in the phone, and another look.
+        QTest::keyClick(window.ui->店铺配置编辑框, Qt::Key_End);
+        QTest::keyClick(window.ui->店铺配置编辑框, Qt::Key_Backspace);
+        QTest::keyClick(window.ui->店铺配置编辑框, Qt::Key_Backspace);
+        QTest::keyClicks(window.ui->店铺电话编辑框, QStringLiteral("12345"));
+        QTest::mouseClick(window.ui->XP绿色风格单选框, Qt::LeftButton);
+        script.message_answers = {platform::IDOK};
+        QTest::mouseClick(window.ui->工具配置保存按钮, Qt::LeftButton);
+
+        ASSERT_EQ(script.shown_messages.size(), 1u);
+        EXPECT_EQ(script.shown_messages[0].text, QStringLiteral("配置保存失败：无法写入 config.ini。"));
+        EXPECT_EQ(script.shown_messages[0].flags, 0x10);
+        open_after_failure = window.isVisible();
+        EXPECT_TRUE(standing_at(config_file_path()) == before) << "config.ini was changed";
+        EXPECT_EQ(working_year, QStringLiteral("2012"));
+        EXPECT_EQ(shop_name, QStringLiteral("小王维修店"));
+        EXPECT_EQ(shop_phone, QStringLiteral("0571-1234567"));
+        EXPECT_EQ(QApplication::palette(), palette_before);
+        EXPECT_EQ(main->ui->销售记录组合框->itemText(1), combo_before);
+
+        // Two digits fewer: now it fits.
+        QTest::keyClick(window.ui->店铺电话编辑框, Qt::Key_Backspace);
+        QTest::keyClick(window.ui->店铺电话编辑框, Qt::Key_Backspace);
+        script.message_answers = {platform::IDOK};
+        QTest::mouseClick(window.ui->工具配置保存按钮, Qt::LeftButton);
+    });
+    EXPECT_TRUE(open_after_failure);
+    EXPECT_FALSE(still_open);
+    ASSERT_EQ(script.shown_messages.size(), 2u);
+    EXPECT_EQ(script.shown_messages[1].text, saved_message);
+    EXPECT_EQ(setting("year"), QStringLiteral("2013"));
+    EXPECT_EQ(setting("MyName"), QStringLiteral("小王维"));
+    EXPECT_EQ(setting("TEL"), QStringLiteral("0571-1234567123"));
+    EXPECT_EQ(setting("style"), QStringLiteral("2"));
+    EXPECT_EQ(QFileInfo(config_file_path()).size(), platform::largest_profile_file - 1);
+    EXPECT_EQ(working_year, QStringLiteral("2013"));
+    EXPECT_EQ(shop_name, QStringLiteral("小王维"));
+    EXPECT_EQ(shop_phone, QStringLiteral("0571-1234567123"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xEC, 0xEE, 0xDC));
+    EXPECT_EQ(main->ui->销售记录组合框->itemText(1), QStringLiteral("2013年1月"));
+}
+
+int failing_file_sync(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+// Without a "config.ini", a save the disk refuses leaves none behind, not even an empty one; one
+// that goes through makes it readable by its owner alone.
+TEST_F(ToolConfigTest, WithoutConfigIniAFailedSaveMakesNone)
+{
+    prepare();
+    ASSERT_TRUE(QFile::remove(config_file_path()));
+    run_window([&](ToolConfigWindow& window) {
+        const platform::FileSyncCall previous = platform::set_file_sync_call(failing_file_sync);
+        QTest::mouseClick(window.ui->工具配置保存按钮, Qt::LeftButton);
+        platform::set_file_sync_call(previous);
+        EXPECT_FALSE(QFileInfo::exists(config_file_path()));
+
+        QTest::mouseClick(window.ui->工具配置保存按钮, Qt::LeftButton);
+    });
+    ASSERT_EQ(script.shown_messages.size(), 2u);
+    EXPECT_EQ(script.shown_messages[0].text, QStringLiteral("配置保存失败：无法写入 config.ini。"));
+    EXPECT_EQ(script.shown_messages[1].text, saved_message);
+    EXPECT_EQ(QFileInfo(config_file_path()).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
+}
 
 TEST_F(ToolConfigTest, CancelClosesWithoutWriting)
 {

@@ -13,10 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -503,5 +507,120 @@ TEST_P(SettingsSizeTest, OnlyAFileWithinTheBoundIsReadOrRewritten)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SettingsSizeTest,
                          each_settings_file_with(settings_sizes), SettingsCaseName());
+
+qsizetype environment_bytes(const QString& environ)
+{
+    QFile file(environ);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().size() : 0;
+}
+
+// A file that holds more than its size said (one that grew while it was read) is read up to one
+// byte past the bound, and the log names the bytes found there, not a size asked again. The
+// environment of a process in /proc is such a file: its size says 0.
+TEST(SettingsFileGrowing, IsLoggedWithTheBytesFound)
+{
+    QProcessEnvironment environment;
+    for (int i = 0; i < 10; ++i)
+        environment.insert(QStringLiteral("FILL%1").arg(i), QString(120000, u'x'));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QStandardPaths::findExecutable(QStringLiteral("sleep")), {QStringLiteral("60")});
+    if (!child.waitForStarted())
+        GTEST_SKIP() << "no process with an environment of 1.2 MB: " << child.errorString().toStdString();
+    const QString environ = QStringLiteral("/proc/%1/environ").arg(child.processId());
+    ASSERT_EQ(QFileInfo(environ).size(), 0);
+    // The child is started once its program is, a moment before its environment is laid out.
+    for (int wait = 0; wait < 500 && environment_bytes(environ) == 0; ++wait)
+        QThread::msleep(10);
+    ASSERT_GT(environment_bytes(environ), largest_profile_file);
+
+    const LogLines log;
+    EXPECT_EQ(fixtally::test::read_ini_key(environ), QString());
+    child.kill();
+    child.waitForFinished();
+    EXPECT_TRUE(log.has_line_with(
+        {environ, QStringLiteral(" holds at least %1 bytes").arg(largest_profile_file + 1)}))
+        << log.lines().join(u'\n').toStdString();
+}
+
+
+// ---- Several keys written together ----
+
+// Keys written in one call at a settings file that holds the bound: each case fails at one of
+// them, since the file would then hold more than the bound, or since a key has no name.
+struct SeveralKeys {
+    const char* case_name;
+    std::vector<ProfileEntry> entries;
+    bool written;  // true: all of them are written; false: none, the file stays byte for byte
+};
+
+void PrintTo(const SeveralKeys& value, std::ostream* out)
+{
+    *out << value.case_name;
+}
+
+const SeveralKeys several_keys[] = {
+    // The first key takes the file one byte past the bound.
+    {"FailsAtTheFirstKey",
+     {{"year", "20130"}, {"MyName", "修理店"}, {"TEL", "0571"}},
+     false},
+    // The first key makes room for two bytes, the second takes three.
+    {"FailsAtAMiddleKey",
+     {{"year", "13"}, {"MyName", "修理店123"}, {"TEL", "0571"}},
+     false},
+    // Room for three and two bytes, then a new key of nine.
+    {"FailsAtTheLastKey",
+     {{"year", "1"}, {"MyName", "修理"}, {"TEL", "0571"}, {"style", "2"}},
+     false},
+    {"AMiddleKeyWithoutAName",
+     {{"year", "2013"}, {"", "x"}, {"TEL", "88"}},
+     false},
+    // A key past the bound on its own, brought back within it by the next: the file as a whole
+    // is what must fit.
+    {"GrowsPastTheBoundAndBackWithin",
+     {{"TEL", "05712"}, {"year", "201"}, {"MyName", "小王店"}},
+     true},
+};
+
+class SeveralKeysTest : public ::testing::TestWithParam<SeveralKeys> {
+protected:
+    SettingsFolder dir;
+    QString path = dir.file_path(QStringLiteral("config.ini"));
+
+    QByteArray bytes_on_disk() const
+    {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_P(SeveralKeysTest, AreWrittenAllTogetherOrNotAtAll)
+{
+    // The program's settings, then a comment line up to the bound.
+    QByteArray bytes = to_gbk(QStringLiteral("[config]\r\nyear=2012\r\nMyName=修理店\r\nTEL=0571\r\n"));
+    bytes += ';' + QByteArray(largest_profile_file - bytes.size() - 3, 'x') + "\r\n";
+    ASSERT_EQ(bytes.size(), largest_profile_file);
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+
+    const SeveralKeys& c = GetParam();
+    const WriteOutcome outcome = write_profile(path, QStringLiteral("config"), c.entries);
+    if (!c.written) {
+        EXPECT_EQ(outcome, WriteOutcome::failed);
+        EXPECT_TRUE(bytes_on_disk() == bytes) << "the file was changed";
+        return;
+    }
+    EXPECT_EQ(outcome, WriteOutcome::done);
+    EXPECT_EQ(bytes_on_disk().size(), largest_profile_file);
+    for (const ProfileEntry& entry : c.entries)
+        EXPECT_EQ(read_profile(path, QStringLiteral("config"), entry.key), entry.value)
+            << entry.key.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, SeveralKeysTest, ::testing::ValuesIn(several_keys),
+                         [](const auto& info) { return std::string(info.param.case_name); });
 
 }  // namespace

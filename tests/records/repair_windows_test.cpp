@@ -2,6 +2,7 @@
 #include "core/main_window.h"
 #include "core/main_window_access.h"
 #include "core/settings.h"
+#include "platform/ini_profile.h"
 #include "support/records_fixture.h"
 #include "ui_main_window.h"
 
@@ -160,6 +161,32 @@ TEST_F(RepairWindowTest, RefusedSerialWriteIsReported)
         click(w, "维修取消按钮");
     });
     EXPECT_EQ(shown_texts(), QStringList({"保存维修单号序号失败！", "保存维修单号序号失败！"}));
+}
+
+// A new day's first serial is written with its day or not at all: a day kept without its serial
+// would go on from the serial of another day.
+TEST_F(RepairWindowTest, ANewDayAndItsSerialAreWrittenTogetherOrNotAtAll)
+{
+    ASSERT_NO_FATAL_FAILURE(open_repairs(QDate(2011, 5, 3), "13"));
+    // A comment line takes "config.ini" up to the most a settings file may hold: the shorter day
+    // would fit, the serial's new key would not.
+    {
+        QFile file(config_file_path());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        const qint64 left = platform::largest_profile_file - file.size();
+        ASSERT_EQ(file.write(';' + QByteArray(left - 3, 'x') + "\r\n"), left);
+    }
+    QFile config(config_file_path());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QByteArray before = config.readAll();
+    config.close();
+    open_for_add([&](QDialog* w) {
+        EXPECT_EQ(shown_texts(), QStringList({"保存维修单号序号失败！"}));
+        click(w, "维修取消按钮");
+    });
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(config.readAll() == before) << "config.ini was changed";
+    EXPECT_EQ(setting("DayNO"), "13");
 }
 
 // ---- Add ----
