@@ -166,16 +166,6 @@ mode_t current_umask()
 
 }  // namespace
 
-bool create_owner_only_file(const QString& path)
-{
-    const QFileInfo existing(path);
-    if (existing.exists() || existing.isSymLink())
-        return true;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 WriteOutcome replace_file(const QString& path, const QByteArray& bytes, FileKind kind)
 {
     const std::optional<Kept> kept = what_to_keep(path);

@@ -3,11 +3,6 @@
 
 namespace platform {
 
-// Makes `path` an empty file readable and writable by its owner alone, unless something
-// already stands there; the files written in place later keep these permissions. False when
-// it could not be made.
-bool create_owner_only_file(const QString& path);
-
 // What a write that ends by giving its file the final name came to. The shop is told what is on
 // disk: a file that stands under its name is never reported as not written.
 enum class WriteOutcome {
