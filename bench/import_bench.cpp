@@ -23,6 +23,7 @@
 #include "ui_excel_import_window.h"
 #include "ui_main_window.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <xlsxwriter.h>
 #include <QCoreApplication>
@@ -46,6 +47,10 @@ constexpr long peak_goal_mb = 250;
 // How far a later step's figure in one process may lie above the same figure of the first.
 constexpr long session_margin_mb = 5;
 constexpr int child_time_limit_ms = 300000;
+
+// The program turns glibc's fast bins off at the start of main(), before any thread starts; this
+// benchmark's processes start in the test main instead, so they do the same before it.
+[[maybe_unused]] const int no_fast_bins = mallopt(M_MXFAST, 0);
 
 // Set for a case's child process: the sheets it reads, one path a line.
 constexpr char sheet_variable[] = "FIXTALLY_IMPORT_BENCH_SHEET";
@@ -413,10 +418,11 @@ TEST_F(ImportBench, ImportsAndAReadInOneSession)
         verdict(near(mb("import2_peak"), mb("import1_peak")) &&
                 near(mb("import2_deleted"), mb("import1_deleted"))));
     std::printf(
-        "one-letter read: peak %lld MB (goal: under %ld MB) %s, held after it %lld MB (goal: at "
-        "most %ld MB above what was held before it) %s\n",
-        mb("read_peak"), peak_goal_mb, verdict(mb("read_peak") < peak_goal_mb), mb("read_after"),
-        session_margin_mb, verdict(near(mb("read_after"), mb("import2_deleted"))));
+        "one-letter read: peak %lld MB, %lld MB above what was held before it (goal: under %ld "
+        "MB) %s, held after it %lld MB (goal: at most %ld MB above what was held before it) %s\n",
+        mb("read_peak"), mb("read_peak") - mb("import2_deleted"), peak_goal_mb,
+        verdict(mb("read_peak") < peak_goal_mb), mb("read_after"), session_margin_mb,
+        verdict(near(mb("read_after"), mb("import2_deleted"))));
 }
 
 }  // namespace
