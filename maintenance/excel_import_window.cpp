@@ -326,7 +326,9 @@ void ExcelImportWindow::read_workbook(const ImportKind& kind, const QString& pat
     list->list_model()->set_rows(std::move(rows));
     progress->setValue(0);
     sheet = {};
-    // The read's memory came from the worker's pool: what is free again goes back to the system.
+    // The pages that the read's freed memory (its row vector, the rows of an earlier read) left
+    // between blocks still in use go back to the system; those at a heap's top went as they were
+    // freed (see main()).
     malloc_trim(0);
     work_ = Work::none;
 }
@@ -440,8 +442,12 @@ void main_menu_excel_import_clicked()
     // The menu entry is usable by administrators only; the handler checks it again.
     if (current_user_rights != 1)
         return;
-    ExcelImportWindow window(main_window());
-    platform::open_modal(&window);
+    {
+        ExcelImportWindow window(main_window());
+        platform::open_modal(&window);
+    }
+    // The window's list held the rows read: with the window gone, their pages go back as well.
+    malloc_trim(0);
 }
 
 }  // namespace fixtally
