@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/sqlcipher_file.h"
 #include "support/config_home.h"
+#include "support/file_bytes.h"
 #include "support/main_window_fixture.h"
 #include "ui_main_window.h"
 
@@ -30,6 +31,8 @@
 
 namespace fixtally {
 namespace {
+
+using test::file_bytes;
 
 constexpr qint64 page_size = 4096;
 
@@ -49,12 +52,6 @@ void zero_page(const QString& path, qint64 page)
     ASSERT_GE(file.size(), (page + 1) * page_size) << "the file has no such page";
     ASSERT_TRUE(file.seek(page * page_size));
     ASSERT_EQ(file.write(QByteArray(page_size, '\0')), page_size);
-}
-
-QByteArray file_bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class DamagedLedgerTest : public test::MainWindowFixture {};

@@ -6,6 +6,7 @@
 #include "support/jpeg_scans.h"
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -19,6 +20,8 @@
 #include <functional>
 
 using namespace fixtally;
+using fixtally::test::file_bytes;
+using fixtally::test::fill_settings_file_to;
 using fixtally::test::LoopbackServer;
 using fixtally::test::ProgramFolder;
 using fixtally::test::progressive_jpeg_with_scans;
@@ -34,12 +37,6 @@ std::string jpeg_of_width(int width)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG");
     return bytes.toStdString();
-}
-
-QByteArray file_bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Starts the refresh and lets the events run until it has ended (bounded).
@@ -137,12 +134,7 @@ TEST_F(BannerTest, NewPictureAndLinkAreRememberedTogetherOrNotAtAll)
     // A comment line takes "config.ini" up to the most a settings file may hold: the shorter
     // name would fit, the longer link would not.
     const QString config = config_file_path();
-    {
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        const qint64 left = platform::largest_profile_file - file.size();
-        ASSERT_EQ(file.write(';' + QByteArray(left - 3, 'x') + "\r\n"), left);
-    }
+    ASSERT_NO_FATAL_FAILURE(fill_settings_file_to(config));
     const QByteArray before = file_bytes(config);
 
     refresh_and_wait(box);

@@ -2,6 +2,7 @@
 #include "core/window_openers.h"
 #include "maintenance/carried_tools.h"
 #include "platform/private_file.h"
+#include "support/file_bytes.h"
 #include "support/program_folder.h"
 
 #include <sys/stat.h>
@@ -15,11 +16,7 @@
 namespace fixtally {
 namespace {
 
-QByteArray file_bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::file_bytes;
 
 class CarriedToolsTest : public ::testing::Test {
 protected:

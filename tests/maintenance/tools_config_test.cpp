@@ -8,6 +8,7 @@
 #include "platform/private_file.h"
 #include "platform/visual_style.h"
 #include "support/main_window_fixture.h"
+#include "support/file_bytes.h"
 #include "support/sync_log.h"
 #include "ui_main_window.h"
 #include "ui_tool_config_window.h"
@@ -31,6 +32,8 @@
 
 namespace fixtally {
 namespace {
+
+using test::fill_settings_file_to;
 
 const QString saved_message = QStringLiteral("店铺名称设置成功，显示效果需重启工具。");
 
@@ -492,17 +495,6 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigFileCase{"LargerThanAnySettingsFile", config_past_the_bound, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The settings at the start of "config.ini", then a comment line up to the most a settings file
-// may hold.
-void fill_to_the_bound(const QString& config)
-{
-    QFile file(config);
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    const qint64 left = platform::largest_profile_file - file.size();
-    ASSERT_GE(left, 3);
-    ASSERT_EQ(file.write(';' + QByteArray(left - 3, 'x') + "\r\n"), left);
-}
-
 // A save whose settings together no longer fit in "config.ini" writes none of them and takes
 // none into use; the window stays open, and a save that fits then goes through.
 TEST_F(ToolConfigTest, ASaveThatDoesNotFitChangesNothingAndCanBeTriedAgain)
@@ -513,7 +505,7 @@ TEST_F(ToolConfigTest, ASaveThatDoesNotFitChangesNothingAndCanBeTriedAgain)
     shop_phone = QStringLiteral("0571-1234567");
     MainWindow* main = open_window();
     ASSERT_NE(main, nullptr);
-    ASSERT_NO_FATAL_FAILURE(fill_to_the_bound(config_file_path()));
+    ASSERT_NO_FATAL_FAILURE(fill_settings_file_to(config_file_path()));
     const Standing before = standing_at(config_file_path());
     platform::apply_visual_style(1);
     const QPalette palette_before = QApplication::palette();

@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "platform/private_file.h"
 #include "platform/signature.h"
+#include "support/file_bytes.h"
 #include "support/loopback_server.h"
 #include "support/program_folder.h"
 #include "support/sync_log.h"
@@ -23,6 +24,7 @@
 #include <thread>
 
 using namespace fixtally;
+using fixtally::test::file_bytes;
 using fixtally::test::LoopbackServer;
 using fixtally::test::ProgramFolder;
 
@@ -51,12 +53,6 @@ struct SigningKey {
         return QByteArray(reinterpret_cast<const char*>(public_key), sizeof public_key);
     }
 };
-
-QByteArray file_bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 using Serve = std::function<void(httplib::Response&)>;
 

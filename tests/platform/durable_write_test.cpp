@@ -6,6 +6,7 @@
 #include "platform/workbook_writer.h"
 #include "settings_files.h"
 #include "support/log_lines.h"
+#include "support/file_bytes.h"
 #include "support/sync_log.h"
 
 #include <sys/stat.h>
@@ -27,6 +28,8 @@
 using namespace platform;
 using fixtally::test::EachSettingsFileTest;
 using fixtally::test::each_settings_file_with;
+using fixtally::test::file_bytes;
+using fixtally::test::fill_settings_file_to;
 using fixtally::test::LogLines;
 using fixtally::test::SettingsCaseName;
 using fixtally::test::SettingsFolder;
@@ -470,16 +473,11 @@ protected:
         size = size_case.size(path);
         if (size == 0)
             GTEST_SKIP() << "this file system takes no file larger than 2 GiB";
-        QFile grown(path);
-        ASSERT_TRUE(grown.open(QIODevice::ReadWrite));
         if (size > largest_profile_file) {
-            ASSERT_TRUE(grown.resize(size));
+            ASSERT_TRUE(QFile::resize(path, size));
             return;
         }
-        const qint64 left = size - grown.size();
-        ASSERT_GE(left, 3);
-        ASSERT_TRUE(grown.seek(grown.size()));
-        ASSERT_EQ(grown.write(";" + QByteArray(left - 3, 'x') + "\r\n"), left);
+        ASSERT_NO_FATAL_FAILURE(fill_settings_file_to(path, size));
     }
 };
 
@@ -586,35 +584,30 @@ class SeveralKeysTest : public ::testing::TestWithParam<SeveralKeys> {
 protected:
     SettingsFolder dir;
     QString path = dir.file_path(QStringLiteral("config.ini"));
-
-    QByteArray bytes_on_disk() const
-    {
-        QFile in(path);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
-    }
 };
 
 TEST_P(SeveralKeysTest, AreWrittenAllTogetherOrNotAtAll)
 {
     // The program's settings, then a comment line up to the bound.
-    QByteArray bytes = to_gbk(QStringLiteral("[config]\r\nyear=2012\r\nMyName=修理店\r\nTEL=0571\r\n"));
-    bytes += ';' + QByteArray(largest_profile_file - bytes.size() - 3, 'x') + "\r\n";
-    ASSERT_EQ(bytes.size(), largest_profile_file);
     {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(bytes), bytes.size());
+        ASSERT_GT(out.write(to_gbk(
+                      QStringLiteral("[config]\r\nyear=2012\r\nMyName=修理店\r\nTEL=0571\r\n"))),
+                  0);
     }
+    ASSERT_NO_FATAL_FAILURE(fill_settings_file_to(path));
+    const QByteArray bytes = file_bytes(path);
 
     const SeveralKeys& c = GetParam();
     const WriteOutcome outcome = write_profile(path, QStringLiteral("config"), c.entries);
     if (!c.written) {
         EXPECT_EQ(outcome, WriteOutcome::failed);
-        EXPECT_TRUE(bytes_on_disk() == bytes) << "the file was changed";
+        EXPECT_TRUE(file_bytes(path) == bytes) << "the file was changed";
         return;
     }
     EXPECT_EQ(outcome, WriteOutcome::done);
-    EXPECT_EQ(bytes_on_disk().size(), largest_profile_file);
+    EXPECT_EQ(file_bytes(path).size(), largest_profile_file);
     for (const ProfileEntry& entry : c.entries)
         EXPECT_EQ(read_profile(path, QStringLiteral("config"), entry.key), entry.value)
             << entry.key.toStdString();

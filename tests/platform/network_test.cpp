@@ -1,5 +1,6 @@
 #include "platform/network.h"
 #include "platform/private_file.h"
+#include "support/file_bytes.h"
 #include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+using fixtally::test::file_bytes;
 using fixtally::test::LoopbackServer;
 using platform::DownloadRequest;
 using platform::DownloadResult;
@@ -25,12 +27,6 @@ void serve_package(LoopbackServer& http, bool ranges)
             const_cast<httplib::Request&>(request).ranges.clear();
         response.set_content(package, "application/octet-stream");
     });
-}
-
-QByteArray file_bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 void serve_stream(LoopbackServer& http, const char* path, const fixtally::test::StreamedBody& body)

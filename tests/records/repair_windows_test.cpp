@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "platform/ini_profile.h"
 #include "support/records_fixture.h"
+#include "support/file_bytes.h"
 #include "ui_main_window.h"
 
 #include <QCheckBox>
@@ -18,6 +19,8 @@ namespace fixtally {
 namespace {
 
 using test::click;
+using test::file_bytes;
+using test::fill_settings_file_to;
 using test::control_as;
 using test::pick;
 using test::press_enter;
@@ -170,22 +173,13 @@ TEST_F(RepairWindowTest, ANewDayAndItsSerialAreWrittenTogetherOrNotAtAll)
     ASSERT_NO_FATAL_FAILURE(open_repairs(QDate(2011, 5, 3), "13"));
     // A comment line takes "config.ini" up to the most a settings file may hold: the shorter day
     // would fit, the serial's new key would not.
-    {
-        QFile file(config_file_path());
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        const qint64 left = platform::largest_profile_file - file.size();
-        ASSERT_EQ(file.write(';' + QByteArray(left - 3, 'x') + "\r\n"), left);
-    }
-    QFile config(config_file_path());
-    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-    const QByteArray before = config.readAll();
-    config.close();
+    ASSERT_NO_FATAL_FAILURE(fill_settings_file_to(config_file_path()));
+    const QByteArray before = file_bytes(config_file_path());
     open_for_add([&](QDialog* w) {
         EXPECT_EQ(shown_texts(), QStringList({"保存维修单号序号失败！"}));
         click(w, "维修取消按钮");
     });
-    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(config.readAll() == before) << "config.ini was changed";
+    EXPECT_TRUE(file_bytes(config_file_path()) == before) << "config.ini was changed";
     EXPECT_EQ(setting("DayNO"), "13");
 }
 
